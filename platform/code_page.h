@@ -1,0 +1,21 @@
+// The ANSI code page: the system's on Windows; on Linux the one Windows would
+// use for the user's locale language. Programs and tests may set it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+int AnsiCodePage();
+void SetAnsiCodePage(int codePage);
+
+// Bytes that do not decode become U+FFFD; the rest is still decoded.
+std::u16string DecodeAnsi(std::string_view bytes);
+// Characters that the code page cannot hold become "?".
+std::string EncodeAnsi(std::u16string_view text);
+
+std::u16string Utf8ToUtf16(std::string_view bytes);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Files by Unicode path.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// An existing file that is not a folder.
+bool IsRegularFile(const std::u16string& path);
+// Deletes a file; false when the path is not valid for deletion or the
+// deletion fails.
+bool EraseFile(const std::u16string& path);
+// Full path of the running program file.
+std::u16string ProgramPath();
+
+}  // namespace platform

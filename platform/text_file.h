@@ -1,0 +1,59 @@
+// Whole text files as UTF-16: decoding by byte-order mark or the ANSI code
+// page, line splitting, and writing lines with CR LF.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+struct DecodedText {
+    std::u16string text;  // without the byte-order mark
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Reads and decodes a whole file: EF BB BF is UTF-8, FF FE and FE FF are
+// UTF-16, anything else the ANSI code page. Bytes that do not decode become
+// U+FFFD. Empty when the file cannot be opened or read.
+std::optional<DecodedText> ReadTextFile(const std::u16string& path);
+
+// Calls `line` for every line of `text`; lines end at CR LF, a lone CR or a
+// lone LF, and a final line terminator does not start another line.
+template <class LineFn>
+void ForEachLine(std::u16string_view text, LineFn&& line);
+
+std::vector<std::u16string> SplitLines(std::u16string_view text);
+
+// Encodes lines, each followed by CR LF, as UTF-8 with the mark EF BB BF or
+// in the ANSI code page without a mark ("?" for what it cannot encode).
+std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count,
+                        bool utf8);
+
+// Replaces `path` with `bytes` in one step: written to a temporary file in
+// the same folder, then moved over `path`. False, with no temporary file
+// left, when any step fails.
+bool ReplaceFile(const std::u16string& path, std::string_view bytes);
+
+template <class LineFn>
+void ForEachLine(std::u16string_view text, LineFn&& line)
+{
+    std::size_t start = 0;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        line(text.substr(start, i - start));
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        line(text.substr(start));
+}
+
+}  // namespace platform

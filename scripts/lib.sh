@@ -1,0 +1,52 @@
+# Shared by the project's scripts: installing what is missing, and Wine.
+
+repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# apt-get install the packages whose command or file is missing.
+# Arguments: pairs of "path-or-command package".
+ensure_packages() {
+    local missing=()
+    while [ $# -ge 2 ]; do
+        local probe=$1 package=$2
+        shift 2
+        if [[ $probe == /* ]]; then [ -e "$probe" ] && continue
+        else command -v "$probe" >/dev/null 2>&1 && continue; fi
+        missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "== installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+ensure_japanese_locale() {
+    locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$' && return 0
+    echo "== generating the ja_JP.UTF-8 locale"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    ensure_packages locale-gen locales
+    $sudo sed -i 's/^# *ja_JP.UTF-8/ja_JP.UTF-8/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen >/dev/null
+}
+
+wine_env() {
+    export LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEARCH=win64
+    export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-k318}"
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+}
+
+# A running wineserver and a warm prefix make each Windows test start in a
+# tenth of a second instead of several.
+wine_start() {
+    wine_env
+    wineserver -p
+    "$(repo_root)/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
+}
+
+wine_stop() {
+    wine_env
+    wineserver -k 2>/dev/null || true
+}
