@@ -1,1 +1,100 @@
+// Records and store: creation, initial state, release and the append
+// procedure shared by the reader and the append interface.
+#include "exchange/jww_gaibu.h"
 
+namespace {
+
+const std::u16string kStandardFont = u"<ＭＳ ゴシック>";
+
+template <class T>
+void Release(std::vector<T>& array)
+{
+    std::vector<T>().swap(array);
+}
+
+}  // namespace
+
+TJGdata::TJGdata() { DataInit(); }
+
+TJGdata::~TJGdata() { DataFree(); }
+
+void TJGdata::DataInit()
+{
+    MojiCode = Zusun = WidF = w_CrvFl = w_DimFl = false;
+    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+    w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+    Jikukaku = AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0;
+    ZumenFile.clear();
+    CurFont.clear();
+    LGrpScale.fill(1.0);
+    ZumenXsize = 1189.0;
+    ZumenYsize = 841.0;
+    Mojisyu.fill(TJwwMojisyu{});
+    CurLGrp = CurLay = CurWid = 0;
+    CurCol = CurLtp = CurMjs = CurMjsC = 1;
+    CurMjsW = CurMjsH = 2.0;
+    CurMjsD = 0.0;
+    LGrpStat.fill(0);
+    LGrpName.fill(std::u16string());
+    LayStat.fill(0);
+    LayName.fill(std::u16string());
+    IPoints.fill(TJwwIndPoint{});
+    IPointN = 0;
+    w_IPNo = w_LGrp = w_Lay = w_Wid = w_Mbs = w_Attr = w_CrvNo = w_SlCol = 0;
+    w_Col = w_Ltp = w_Mjs = w_MjsC = w_PtCol = 1;
+    w_MjsW = w_MjsH = 2.0;
+    w_MjsD = 0.0;
+    w_Font = kStandardFont;
+    EntSunLine = TJwwEntLine{};
+    EntSunLine.att.Col = 1;
+    EntSunLine.att.Ltp = 1;
+    EntSunLine.x2 = 1.0;
+
+    EntN = EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = 0;
+    EntBlkN = EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
+    t_MemN = t_PLineN = 0;
+    DataFree();
+    aCol = aSCol = 0;
+}
+
+void TJGdata::DataFree()
+{
+    Release(EntNo);
+    Release(EntLine);
+    Release(EntCirc);
+    Release(EntArc);
+    Release(EntText);
+    Release(EntPnt);
+    Release(EntMark);
+    Release(EntDim);
+    Release(EntBlk);
+    Release(EntSld2);
+    Release(EntSld3);
+    Release(EntSld4);
+    Release(EntSldC);
+    Release(EntSldE);
+    Release(EntSldO);
+    Release(EntSldG);
+    Release(t_Mem);
+    Release(t_PLine);
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
+
+void TJGdata::AddEntNo(int32_t yn, int32_t no)
+{
+    TJwwEntNo& entry = GrowByOne(EntN, EntNo);
+    entry.yn = yn;
+    entry.no = no;
+}
+
+void TJGdata::GetWorkAttr(TJwwEntAttr& att)
+{
+    att.IPNo = w_IPNo;
+    att.LGrp = w_LGrp;
+    att.Lay = w_Lay;
+    att.Col = w_Col;
+    att.Ltp = w_Ltp;
+    att.Wid = w_Wid;
+    att.Attr = w_Attr;
+}
