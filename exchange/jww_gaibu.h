@@ -134,6 +134,9 @@ struct TJwwMojisyu {
     int32_t col = 2;
 };
 
+// The font that the working attributes start from and fall back to.
+inline constexpr std::u16string_view kStandardFont = u"<ＭＳ ゴシック>";
+
 // Kind codes of TJwwEntNo::yn.
 enum TJwwKind : int32_t {
     kKindRemoved = 0,
@@ -265,6 +268,7 @@ public:
     bool SaveTempFile(const std::u16string& fn);
     void S_Init();
     void SendMem(const std::u16string& s);
+    void SendMem(std::u16string&& s);  // takes the line over without a copy
     void S_Comment(const std::u16string& s);
     void S_Area();
 
