@@ -1,6 +1,7 @@
 // Attribute commands: each kind of attribute is written only when it differs
 // from the one last written, or while its change flag forces the write, so
 // that callers may set every attribute before every entity.
+#include "exchange/attribute_rules.h"
 #include "exchange/command_line.h"
 #include "exchange/jww_gaibu.h"
 #include "util/my_func.h"
@@ -42,16 +43,6 @@ int32_t WrappingAdd(int32_t value, int32_t offset)
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(offset));
 }
 
-int32_t ZeroUnlessWithin(int32_t value, int32_t low, int32_t high)
-{
-    return value < low || value > high ? 0 : value;
-}
-
-constexpr int32_t kMaxWidth = 30000;
-constexpr int32_t kMaxMbs = 8;
-constexpr int32_t kMaxPackedRGB = 0xFFFFFF;
-constexpr int32_t kMaxComponent = 255;
-constexpr int32_t kMaxSizeKind = 10;
 constexpr int32_t kSolidPenColour = 10;
 
 struct Rgb {
@@ -115,9 +106,7 @@ void TJGdata::S_Wid(int32_t wid)
     // Width lines go only to a host that sent width lines itself.
     if (!WidF)
         return;
-    if (wid == -1)
-        wid = CurWid;
-    wid = ZeroUnlessWithin(wid, 0, kMaxWidth);
+    wid = NormalWidth(wid, CurWid);
     if (TakesEffect(w_FlgWid, w_Wid, wid))
         SendMem(u"lw" + IntToText(wid));
 }
@@ -126,45 +115,37 @@ void TJGdata::S_Wid(int32_t wid)
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode)
 {
-    if (mode == 1)
-        col = ConvCol(col);
-    if (mjs < 0 || mjs > kMaxSizeKind) {
-        mjs = CurMjs;
-        if (mjs == 0) {
-            mw = CurMjsW;
-            mh = CurMjsH;
-            md = CurMjsD;
-            col = CurMjsC;
-        }
-    }
-    const bool freeSize = mjs == 0;
-    const bool freeSizeChanged =
-        freeSize && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-    if (!w_FlgMjs && mjs == w_Mjs && !freeSizeChanged)
+    const TextSizeKind size = NormalTextSize({mjs, mw, mh, md, mode == 1 ? ConvCol(col) : col},
+                                             {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
+    const bool freeSize = size.mjs == 0;
+    // Sizes are compared exactly: any change must reach the host.
+    const bool freeSizeChanged = freeSize && (size.mw != w_MjsW || size.mh != w_MjsH ||
+                                              size.md != w_MjsD || size.col != w_MjsC);
+    if (!w_FlgMjs && size.mjs == w_Mjs && !freeSizeChanged)
         return;
     if (freeSize) {
-        SendMem(CommandLine(u"cn0").Real(mw).Real(mh).Real(md).Int(col).Take());
-        w_MjsW = mw;
-        w_MjsH = mh;
-        w_MjsD = md;
-        w_MjsC = col;
+        SendMem(CommandLine(u"cn0").Real(size.mw).Real(size.mh).Real(size.md).Int(size.col).Take());
+        w_MjsW = size.mw;
+        w_MjsH = size.mh;
+        w_MjsD = size.md;
+        w_MjsC = size.col;
     } else {
-        SendMem(u"cn" + IntToText(mjs));
+        SendMem(u"cn" + IntToText(size.mjs));
     }
-    w_Mjs = mjs;
+    w_Mjs = size.mjs;
     w_FlgMjs = false;
 }
 
 void TJGdata::S_Mbs(int32_t mbs)
 {
-    mbs = ZeroUnlessWithin(mbs, 0, kMaxMbs);
+    mbs = NormalMbs(mbs);
     if (TakesEffect(w_FlgMbs, w_Mbs, mbs))
         SendMem(u"cc" + IntToText(mbs));
 }
 
 void TJGdata::S_Font(const std::u16string& fnt)
 {
-    const std::u16string& font = fnt.empty() || fnt == u"<>" ? CurFont : fnt;
+    const std::u16string& font = NormalFont(fnt, CurFont);
     if (TakesEffect(w_FlgFont, w_Font, font))
         SendMem(u"cn\"$" + font);
 }
@@ -181,7 +162,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode)
 
 void TJGdata::S_SCol(int32_t col)
 {
-    col = ZeroUnlessWithin(col, 0, kMaxPackedRGB);
+    col = NormalSolidColour(col);
     // "lc10 " sets pen colour 10 as well, so it is needed whenever either
     // the pen colour or the solid colour in force differs.
     const bool penColourHolds = !w_FlgCol && w_Col == kSolidPenColour;
@@ -196,24 +177,19 @@ void TJGdata::S_SCol(int32_t col)
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b)
 {
-    S_SCol(PackRGB(ZeroUnlessWithin(r, 0, kMaxComponent), ZeroUnlessWithin(g, 0, kMaxComponent),
-                   ZeroUnlessWithin(b, 0, kMaxComponent)));
+    S_SCol(PackSolidRGB(r, g, b));
 }
 
 // ---- Attribute flags of the next entity
 
 void TJGdata::S_Attr(int32_t att)
 {
-    if (att & 1)
-        SendMem(u"z1");
-    if (att & 2)
-        SendMem(u"z2");
-    if (att & 4)
-        SendMem(u"z3");
-    if ((att & 8) && !(att & 16))
-        SendMem(u"z4");
-    if (att & 16)
-        SendMem(u"z5");
+    const int32_t bits = NormalAttrBits(att);
+    constexpr std::array<std::u16string_view, 5> kFlagLines{u"z1", u"z2", u"z3", u"z4", u"z5"};
+    for (std::size_t i = 0; i < kFlagLines.size(); ++i) {
+        if (bits & (1 << i))
+            SendMem(std::u16string(kFlagLines[i]));
+    }
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5)

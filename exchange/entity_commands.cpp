@@ -1,6 +1,7 @@
 // Entity commands: the geometry lines of every entity kind. Degenerate
 // geometry is left out, since the host would draw nothing sensible for it.
 #include "exchange/command_line.h"
+#include "exchange/entity_rules.h"
 #include "exchange/jww_gaibu.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
@@ -8,10 +9,6 @@
 #include <array>
 
 namespace {
-
-constexpr int32_t kLowestMarkerCode = -7;
-constexpr int32_t kHighestMarkerCode = 11;
-constexpr int32_t kFallbackMarkerCode = -3;
 
 // Command words of the text codes 0 to 9.
 constexpr std::array<std::u16string_view, 10> kTextWords{
@@ -26,24 +23,10 @@ std::u16string_view TextWord(int32_t no)
                : kTextWords[0];
 }
 
-// A text or dimension needs a direction to be drawn along.
-bool HasNoDirection(double x2, double y2) { return IsNegligible(x2) && IsNegligible(y2); }
-
-bool IsBlank(std::u16string_view m) { return RemoveBlanks(m).empty(); }
-
 std::u16string TextLine(int32_t no, double x1, double y1, double x2, double y2,
                         std::u16string_view m)
 {
     return CommandLine(TextWord(no)).Real(x1).Real(y1).Real(x2).Real(y2).Quoted(m).Take();
-}
-
-bool IsArcWithoutExtent(double r, double h) { return !ExceedsTolerance(r) || IsNegligible(h); }
-
-// The ring between the inner radius and the outer one must have a width.
-bool IsRingWithoutWidth(double r, double ri)
-{
-    return !ExceedsTolerance(ri) ||
-           static_cast<long double>(ri) >= static_cast<long double>(r) - kTolerance;
 }
 
 // Circular solids write their h and ka before the angles, unlike arcs.
@@ -104,11 +87,9 @@ void TJGdata::S_Ten(double x, double y) { SendMem(CommandLine(u"pt").Real(x).Rea
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 {
-    if (cod < kLowestMarkerCode || cod > kHighestMarkerCode)
-        cod = kFallbackMarkerCode;
-    if (IsNegligible(bai))
-        bai = 1;
-    SendMem(CommandLine(u"pt").Real(x).Real(y).Real(bai).Real(ang).Int(cod).Take());
+    SendMem(CommandLine(u"pt")
+                .Real(x).Real(y).Real(NormalMarkScale(bai)).Real(ang).Int(NormalMarkCode(cod))
+                .Take());
 }
 
 // ---- Circles and arcs
@@ -122,7 +103,7 @@ void TJGdata::S_Circle(double x, double y, double r)
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka)
 {
-    if (IsArcWithoutExtent(r, h))
+    if (IsDegenerateSector(r, h))
         return;
     SendMem(CommandLine(u"ci").Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).Take());
 }
@@ -132,7 +113,7 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m)
 {
-    if (HasNoDirection(x2, y2) || IsBlank(m))
+    if (IsNullVector(x2, y2) || IsBlankText(m))
         return;
     SendMem(TextLine(no, x1, y1, x2, y2, m));
 }
@@ -140,11 +121,9 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m)
 {
-    if (PointsCoincide(lx1, ly1, lx2, ly2) || HasNoDirection(tx2, ty2))
+    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2))
         return;
-    // A blank dimension text shows the measured length.
-    const std::u16string text =
-        IsBlank(m) ? RealToText(RoundToTolerance(PointDist(lx1, ly1, lx2, ly2))) : m;
+    const std::u16string text = DimensionText(m, lx1, ly1, lx2, ly2);
     SendMem(u"msg");
     SendMem(CommandLine().Real(lx1).Real(ly1).Real(lx2).Real(ly2).Take());
     SendMem(TextLine(kDimensionTextCode, tx1, ty1, tx2, ty2, text));
@@ -161,8 +140,7 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2)
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    if (PointsCoincide(x1, y1, x2, y2) || PointsCoincide(x2, y2, x3, y3) ||
-        PointsCoincide(x3, y3, x1, y1))
+    if (IsDegenerateTriangle(x1, y1, x2, y2, x3, y3))
         return;
     SendMem(CommandLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Take());
 }
@@ -170,29 +148,28 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
                        double x4, double y4)
 {
-    // A corner that repeats its neighbour leaves a triangle; one that repeats
-    // the opposite corner leaves no area at all.
-    if (PointsCoincide(x1, y1, x2, y2))
-        return S_Solid3(x1, y1, x3, y3, x4, y4);
-    if (PointsCoincide(x3, y3, x1, y1))
+    const std::array<double, 4> x{x1, x2, x3, x4};
+    const std::array<double, 4> y{y1, y2, y3, y4};
+    const Solid4Shape shape = ShapeOfSolid4(x, y);
+    switch (shape.form) {
+    case Solid4Shape::kNothing:
         return;
-    if (PointsCoincide(x4, y4, x1, y1))
-        return S_Solid3(x1, y1, x2, y2, x3, y3);
-    if (PointsCoincide(x3, y3, x2, y2))
-        return S_Solid3(x1, y1, x2, y2, x4, y4);
-    if (PointsCoincide(x4, y4, x2, y2))
+    case Solid4Shape::kTriangle: {
+        const auto [a, b, c] = shape.corners;
+        return S_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
+    }
+    case Solid4Shape::kQuad:
+        SendMem(CommandLine(u"sl")
+                    .Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4)
+                    .Take());
         return;
-    if (PointsCoincide(x4, y4, x3, y3))
-        return S_Solid3(x1, y1, x2, y2, x3, y3);
-    SendMem(CommandLine(u"sl")
-                .Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4)
-                .Take());
+    }
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod)
 {
-    if (IsArcWithoutExtent(r, h) || (cod != 0 && cod != 5 && cod != 100 && cod != -1))
+    if (IsDegenerateSector(r, h) || !IsSolidCCode(cod))
         return;
     SendMem(CircularSolid(u"sc", x, y, r, h, ka, sa, da).Int(cod).Take());
 }
@@ -200,7 +177,7 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod)
 {
-    if (IsArcWithoutExtent(r, h) || (cod != 0 && cod != 100))
+    if (IsDegenerateSector(r, h) || !IsSolidECode(cod))
         return;
     SendMem(CircularSolid(u"se", x, y, r, h, ka, sa, da).Int(cod).Take());
 }
@@ -208,7 +185,7 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
-    if (IsArcWithoutExtent(r, h) || IsRingWithoutWidth(r, ri))
+    if (IsDegenerateRing(r, h, ri))
         return;
     SendMem(CircularSolid(u"so", x, y, r, h, ka, sa, da).Real(ri).Take());
 }
@@ -216,7 +193,7 @@ void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
-    if (IsArcWithoutExtent(r, h) || IsRingWithoutWidth(r, ri))
+    if (IsDegenerateRing(r, h, ri))
         return;
     SendMem(CircularSolid(u"sg", x, y, r, h, ka, sa, da).Real(ri).Take());
 }

@@ -124,10 +124,10 @@ TEST(EntityCommands, Dimensions)
         {"lengths beyond a 64-bit count of 1e-10 steps",
          [](TJGdata& jg) {
              jg.S_Dim(0, 0, 3e9, 4e9, 0, 0, 1, 0, u"");
-             jg.S_Dim(0, 0, 1e12, 0, 0, 0, 1, 0, u"");
+             jg.S_Dim(0, 0, 0, 1e20, 0, 0, 1, 0, u"");
          },
-         {"msg", "0 0 3000000000 4000000000", "cs 0 0 1 0 \"5000000000", "msg", "0 0 1E12 0",
-          "cs 0 0 1 0 \"1E12"}},
+         {"msg", "0 0 3000000000 4000000000", "cs 0 0 1 0 \"5000000000", "msg", "0 0 0 1E20",
+          "cs 0 0 1 0 \"1E20"}},
         {"own text kept", [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 0, 1, U16(" 5,000 ")); },
          {"msg", "0 0 3 4", "cs 1 2 0 1 \" 5,000 "}},
         {"line of no length", [](TJGdata& jg) { jg.S_Dim(1, 1, 1, 1, 0, 0, 1, 0, u"x"); }, {}},
