@@ -429,7 +429,15 @@ private:
     void SendEntSldE(int32_t i, const Overrides& o);
     void SendEntSldO(int32_t i, const Overrides& o);
     void SendEntSldG(int32_t i, const Overrides& o);
-    bool SendEntry(int32_t i, const Overrides& o);
+    void SendEntry(const TJwwEntNo& entry, const Overrides& o);
+    void SendLayers(const TJwwEntAttr& att, const Overrides& o);
+    void SendPen(const TJwwEntAttr& att, const Overrides& o);
+    void SendPointStyle(const TJwwEntAttr& att, const Overrides& o);
+    void SendTextStyle(const TJwwEntText& text, const Overrides& o);
+    void SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
+    void RestoreCurrentLayer();
+    struct CurveMember;
+    bool SendCurves(std::vector<CurveMember>& members, const Overrides& o);
 };
 
 // Growth rule of every array that grows by appends: raise `count` by one and,
