@@ -146,13 +146,6 @@ std::string ToLittleEndian(std::u16string_view text)
     return bytes;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
-bool IsSurrogatePair(std::u16string_view text)
-{
-    return text.size() >= 2 && IsHighSurrogate(text[0]) && text[1] >= 0xDC00 && text[1] <= 0xDFFF;
-}
-
 // Without a converter only ASCII is known.
 std::u16string DecodeAscii(std::string_view bytes)
 {
@@ -167,10 +160,7 @@ std::string EncodeAscii(std::u16string_view text)
 {
     std::string bytes;
     bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
-        if (IsSurrogatePair(text.substr(i))) ++i;
-    }
+    for (const char16_t c : text) bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return bytes;
 }
 
@@ -216,12 +206,11 @@ std::string EncodeAnsi(std::u16string_view text)
     const std::string utf16 = ToLittleEndian(text);
     std::string bytes;
     bytes.reserve(text.size() * 2);
-    // One "?" for each character the code page lacks; a surrogate pair is
-    // one character.
-    Convert(cd, utf16, bytes, [](std::string& out, std::string_view rest) {
+    // One "?" for each code unit the code page lacks, as Windows writes it:
+    // two for a character beyond the Basic Multilingual Plane.
+    Convert(cd, utf16, bytes, [](std::string& out, std::string_view) {
         out += '?';
-        const std::u16string pair = FromLittleEndian(rest.substr(0, 4));
-        return IsSurrogatePair(pair) ? std::size_t{4} : std::size_t{2};
+        return std::size_t{2};
     });
     return bytes;
 }

@@ -105,7 +105,7 @@ TEST(CodePage, EncodesWhatItCanAndQuestionMarksTheRest)
     const CodePageScope japanese(932);
     EXPECT_EQ(platform::EncodeAnsi(u"hd 図面ｱ"), "hd \x90\x7D\x96\xCA\xB1");
     EXPECT_EQ(platform::EncodeAnsi(u"a한b"), "a?b");
-    EXPECT_EQ(platform::EncodeAnsi(u"a\U0001F600b"), "a?b");
+    EXPECT_EQ(platform::EncodeAnsi(u"a\U0001F600b"), "a??b");
     EXPECT_EQ(platform::EncodeAnsi(u"a\xD800"), "a?");
     EXPECT_EQ(platform::EncodeAnsi(u""), "");
 }
