@@ -41,7 +41,10 @@ public:
         return *this;
     }
 
-    std::u16string Take() { return std::move(text_); }
+    // The line at its exact length: the output buffer holds a whole
+    // selection's lines at once, and the room reserved for building one
+    // would double its size.
+    std::u16string Take() const { return std::u16string(text_); }
 
 private:
     // Room for a command word and eight numbers of ordinary length, so that
