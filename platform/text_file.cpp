@@ -58,13 +58,14 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
 std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
 {
     count = std::min(count, lines.size());
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < count; ++i) length += lines[i].size() + 2;
-    // The lines are encoded straight into the result: a copy of the whole
-    // text on the way would double what a large answer costs in memory.
+    // The lines are encoded straight into the result, sized beforehand: a
+    // copy of the whole text on the way, or a reallocation, would double
+    // what a large answer costs in memory.
     std::string bytes;
     if (utf8) {
-        bytes.reserve(kUtf8Mark.size() + length);
+        std::size_t length = kUtf8Mark.size();
+        for (std::size_t i = 0; i < count; ++i) length += Utf8Length(lines[i]) + 2;
+        bytes.reserve(length);
         bytes += kUtf8Mark;
         for (std::size_t i = 0; i < count; ++i) {
             AppendUtf8(bytes, lines[i]);
@@ -74,8 +75,11 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t co
     }
     // The code page converter is called once a slice of many lines, which
     // costs far less than a call a line; slices end with a line.
+    // No ANSI code page takes more than two bytes for a UTF-16 unit.
     constexpr std::size_t kSlice = 1 << 16;
-    bytes.reserve(length);
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < count; ++i) units += lines[i].size() + 2;
+    bytes.reserve(2 * units);
     std::u16string slice;
     slice.reserve(kSlice);
     for (std::size_t i = 0; i < count; ++i) {
