@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "exchange/jww_gaibu.h"
+#include "platform/code_page.h"
 #include "test_support.h"
 
 namespace {
@@ -776,8 +777,12 @@ TEST_F(Reader, EndsDimensionModeAsEachLineSays)
 
 // ---- Loading -----------------------------------------------------------------
 
+// Files without a mark are read in the code page of the host's users.
 class ReaderFile : public Reader {
 protected:
+    ReaderFile() { platform::SetAnsiCodePage(932); }
+    ~ReaderFile() override { platform::SetAnsiCodePage(savedCodePage_); }
+
     bool Load(std::string_view bytes)
     {
         WriteBytes(dir.path() + "/JWC_TEMP.TXT", bytes);
@@ -785,6 +790,9 @@ protected:
     }
 
     TempDir dir;
+
+private:
+    const int savedCodePage_ = platform::AnsiCodePage();
 };
 
 const std::vector<std::string> kSelection = {
@@ -956,12 +964,11 @@ TEST_F(ReaderFile, SurvivesRandomBytes)
 
 TEST_F(ReaderFile, ReadsPastALineOfAHundredMegabytes)
 {
-    std::string bytes = "hk 5\r\nhrgb";
-    bytes.reserve(100'000'100);
-    while (bytes.size() < 100'000'000)
-        bytes += " 7";
-    bytes += "\r\nci 0 0 1\r\n";
-    EXPECT_TRUE(Load(bytes));
+    std::string values = " 7";
+    while (values.size() < 100'000'000)
+        values += values;
+    values.resize(100'000'000);
+    EXPECT_TRUE(Load("\xEF\xBB\xBFhk 5\r\nhrgb" + values + "\r\nci 0 0 1\r\n"));
     EXPECT_EQ(jg.Jikukaku, 5);
     for (int32_t v : jg.RGB)
         ASSERT_EQ(v, 7);
