@@ -151,6 +151,8 @@ private:
     int32_t Int(int32_t k) const { return TextToInt(t_[k]); }
     double Real(int32_t k) const { return RealOf(t_[k]); }
     static double RealOf(std::u16string_view text);
+    // The reals of fields first, first + 1, ... into `targets`.
+    void Reals(int32_t first, std::initializer_list<double*> targets) const;
     Corner CornerAt(int32_t k) const { return {Real(k), Real(k + 1)}; }
     std::u16string GluedName() const;
 
@@ -192,13 +194,17 @@ private:
     void Mark(int32_t);
     void Block(int32_t);
     void Solid(int32_t);
-    void SolidC(int32_t kind);
-    void SolidD(int32_t kind);
+    void SolidC(int32_t);
+    void SolidE(int32_t);
+    void SolidO(int32_t);
+    void SolidG(int32_t);
     void Segment(int32_t);
 
     void FillText(TJwwEntText& text, int32_t code);
     void FillSegment(TJwwEntLine& line, int32_t crvNo);
     void AppendSolid(const SolidCorners& corners);
+    template <class Record>
+    Record& AppendCircularSolid(int32_t kind, int32_t& count, std::vector<Record>& array);
     // After an entity: the one-shot attributes are spent and both modes end.
     void EntityDone();
 
@@ -263,10 +269,10 @@ const TJGdata::LineReader::LineForm TJGdata::LineReader::kForms[] = {
     {u"sl", Match::Exact, 5, 5, &LineReader::Solid, 0},
     {u"sl", Match::Exact, 7, 7, &LineReader::Solid, 0},
     {u"sl", Match::Exact, 9, kAny, &LineReader::Solid, 0},
-    {u"sc", Match::Exact, 9, kAny, &LineReader::SolidC, kKindSolidC},
-    {u"se", Match::Exact, 9, kAny, &LineReader::SolidC, kKindSolidE},
-    {u"so", Match::Exact, 9, kAny, &LineReader::SolidD, kKindSolidO},
-    {u"sg", Match::Exact, 9, kAny, &LineReader::SolidD, kKindSolidG},
+    {u"sc", Match::Exact, 9, kAny, &LineReader::SolidC, 0},
+    {u"se", Match::Exact, 9, kAny, &LineReader::SolidE, 0},
+    {u"so", Match::Exact, 9, kAny, &LineReader::SolidO, 0},
+    {u"sg", Match::Exact, 9, kAny, &LineReader::SolidG, 0},
     {u"", Match::Any, 4, 4, &LineReader::Segment, 0},
 };
 
@@ -295,6 +301,12 @@ void TJGdata::LineReader::Apply()
         (this->*form.read)(form.arg);
         return;
     }
+}
+
+void TJGdata::LineReader::Reals(int32_t first, std::initializer_list<double*> targets) const
+{
+    for (double* target : targets)
+        *target = Real(first++);
 }
 
 double TJGdata::LineReader::RealOf(std::u16string_view text)
@@ -330,11 +342,7 @@ void TJGdata::LineReader::GroupScales(int32_t)
         jg_.LGrpScale[static_cast<std::size_t>(j)] = Real(j + 1);
 }
 
-void TJGdata::LineReader::DrawingSize(int32_t)
-{
-    jg_.ZumenXsize = Real(1);
-    jg_.ZumenYsize = Real(2);
-}
+void TJGdata::LineReader::DrawingSize(int32_t) { Reals(1, {&jg_.ZumenXsize, &jg_.ZumenYsize}); }
 
 void TJGdata::LineReader::TextSizeReals(int32_t field)
 {
@@ -354,10 +362,7 @@ void TJGdata::LineReader::DrawingScale(int32_t) { jg_.Zusun = true; }
 
 void TJGdata::LineReader::Area(int32_t)
 {
-    jg_.AreaX1 = Real(1);
-    jg_.AreaY1 = Real(2);
-    jg_.AreaX2 = Real(3);
-    jg_.AreaY2 = Real(4);
+    Reals(1, {&jg_.AreaX1, &jg_.AreaY1, &jg_.AreaX2, &jg_.AreaY2});
 }
 
 // Values beyond the table are ignored.
@@ -561,22 +566,14 @@ void TJGdata::LineReader::EntityDone()
 void TJGdata::LineReader::Circle(int32_t)
 {
     TJwwEntCircle& circle = jg_.AppendEntity(kKindCircle, jg_.EntCircN, jg_.EntCirc);
-    circle.cx = Real(1);
-    circle.cy = Real(2);
-    circle.cr = Real(3);
+    Reals(1, {&circle.cx, &circle.cy, &circle.cr});
     EntityDone();
 }
 
 void TJGdata::LineReader::Arc(int32_t)
 {
     TJwwEntArc& arc = jg_.AppendEntity(kKindArc, jg_.EntArcN, jg_.EntArc);
-    arc.cx = Real(1);
-    arc.cy = Real(2);
-    arc.cr = Real(3);
-    arc.sa = Real(4);
-    arc.ea = Real(5);
-    arc.he = Real(6);
-    arc.ka = Real(7);
+    Reals(1, {&arc.cx, &arc.cy, &arc.cr, &arc.sa, &arc.ea, &arc.he, &arc.ka});
     EntityDone();
 }
 
@@ -600,10 +597,7 @@ void TJGdata::LineReader::FillText(TJwwEntText& text, int32_t code)
         text.md = jg_.w_MjsD;
         text.att.Col = jg_.w_MjsC;
     }
-    text.x1 = Real(1);
-    text.y1 = Real(2);
-    text.x2 = Real(3);
-    text.y2 = Real(4);
+    Reals(1, {&text.x1, &text.y1, &text.x2, &text.y2});
     text.fo = jg_.w_Font;
     text.st = t_[5];
 }
@@ -627,8 +621,7 @@ void TJGdata::LineReader::Point(int32_t)
 {
     TJwwEntPnt& point = jg_.AppendEntity(kKindPoint, jg_.EntPntN, jg_.EntPnt);
     point.att.Col = jg_.w_PtCol;
-    point.px = Real(1);
-    point.py = Real(2);
+    Reals(1, {&point.px, &point.py});
     EntityDone();
 }
 
@@ -636,10 +629,7 @@ void TJGdata::LineReader::Mark(int32_t)
 {
     TJwwEntMark& mark = jg_.AppendEntity(kKindMark, jg_.EntMarkN, jg_.EntMark);
     mark.att.Col = jg_.w_PtCol;
-    mark.px = Real(1);
-    mark.py = Real(2);
-    mark.bai = Real(3);
-    mark.ang = Real(4);
+    Reals(1, {&mark.px, &mark.py, &mark.bai, &mark.ang});
     mark.cod = Int(5);
     EntityDone();
 }
@@ -647,8 +637,7 @@ void TJGdata::LineReader::Mark(int32_t)
 void TJGdata::LineReader::Block(int32_t)
 {
     TJwwEntBlk& block = jg_.AppendEntity(kKindBlock, jg_.EntBlkN, jg_.EntBlk);
-    block.px = Real(1);
-    block.py = Real(2);
+    Reals(1, {&block.px, &block.py});
     block.nam = t_[3];
     EntityDone();
 }
@@ -685,27 +674,37 @@ void TJGdata::LineReader::AppendSolid(const SolidCorners& c)
     }
 }
 
-void TJGdata::LineReader::SolidC(int32_t kind)
+template <class Record>
+Record& TJGdata::LineReader::AppendCircularSolid(int32_t kind, int32_t& count,
+                                                 std::vector<Record>& array)
 {
-    const bool e = kind == kKindSolidE;
-    TJwwEntSldC& s = e ? jg_.AppendEntity(kind, jg_.EntSldEN, jg_.EntSldE)
-                       : jg_.AppendEntity(kind, jg_.EntSldCN, jg_.EntSldC);
-    s.Color = jg_.w_SlCol;
-    s.cx = Real(1), s.cy = Real(2), s.cr = Real(3), s.he = Real(4);
-    s.ka = Real(5), s.sa = Real(6), s.da = Real(7);
-    s.fl = Int(8);
+    Record& solid = jg_.AppendEntity(kind, count, array);
+    solid.Color = jg_.w_SlCol;
+    Reals(1, {&solid.cx, &solid.cy, &solid.cr, &solid.he, &solid.ka, &solid.sa, &solid.da});
+    return solid;
+}
+
+void TJGdata::LineReader::SolidC(int32_t)
+{
+    AppendCircularSolid(kKindSolidC, jg_.EntSldCN, jg_.EntSldC).fl = Int(8);
     EntityDone();
 }
 
-void TJGdata::LineReader::SolidD(int32_t kind)
+void TJGdata::LineReader::SolidE(int32_t)
 {
-    const bool g = kind == kKindSolidG;
-    TJwwEntSldD& s = g ? jg_.AppendEntity(kind, jg_.EntSldGN, jg_.EntSldG)
-                       : jg_.AppendEntity(kind, jg_.EntSldON, jg_.EntSldO);
-    s.Color = jg_.w_SlCol;
-    s.cx = Real(1), s.cy = Real(2), s.cr = Real(3), s.he = Real(4);
-    s.ka = Real(5), s.sa = Real(6), s.da = Real(7);
-    s.ri = Real(8);
+    AppendCircularSolid(kKindSolidE, jg_.EntSldEN, jg_.EntSldE).fl = Int(8);
+    EntityDone();
+}
+
+void TJGdata::LineReader::SolidO(int32_t)
+{
+    AppendCircularSolid(kKindSolidO, jg_.EntSldON, jg_.EntSldO).ri = Real(8);
+    EntityDone();
+}
+
+void TJGdata::LineReader::SolidG(int32_t)
+{
+    AppendCircularSolid(kKindSolidG, jg_.EntSldGN, jg_.EntSldG).ri = Real(8);
     EntityDone();
 }
 
@@ -728,10 +727,7 @@ void TJGdata::LineReader::Segment(int32_t)
 void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 {
     line.CrvNo = crvNo;
-    line.x1 = Real(0);
-    line.y1 = Real(1);
-    line.x2 = Real(2);
-    line.y2 = Real(3);
+    Reals(0, {&line.x1, &line.y1, &line.x2, &line.y2});
 }
 
 // ---- Loading ---------------------------------------------------------------------
