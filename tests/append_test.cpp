@@ -700,3 +700,29 @@ TEST(AppendGrowth, ExplicitAttributesFromTheStoreSurviveReallocation)
 }
 
 }  // namespace
+
+// ---- Output
+
+// What a tool does: read the selection, append, write the whole store.
+TEST(AppendOutput, AppendedEntitiesAreWrittenAfterTheReadOnes)
+{
+    TempDir dir;
+    WriteBytes(dir.path() + "/JWC_TEMP.TXT", "lg1\r\nly2\r\nlc3\r\n0 0 10 0\r\npt 1 1\r\n");
+    TJGdata jg;
+    jg.OpenTempFile(dir.File("JWC_TEMP.TXT"));
+    ASSERT_EQ(jg.EntN, 2);
+
+    jg.A_LGrp(0);
+    jg.A_Lay(0);
+    jg.A_Col(5, 0);
+    jg.A_Line(0, 5, 10, 5);
+    jg.A_Circle(TJwwEntAttr{0, 1, 2, 3, 2, 0, 0}, 5, 5, 2);
+    jg.S_Init();
+    jg.SendMem(u"hd");
+    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+
+    EXPECT_EQ(BufferLines(jg), (std::vector<std::string>{
+                                   "hd", "lg1", "ly2", "lc3", "lt1", "0 0 10 0", "pn1", "pt 1 1",
+                                   "lg0", "ly0", "lc5", "0 5 10 5",  //
+                                   "lg1", "ly2", "lc3", "lt2", "ci 5 5 2"}));
+}
