@@ -363,4 +363,98 @@ TEST(RoundTrip, GeneratedSelections)
     }
 }
 
+// Everything that the format reference lists as beyond an answer, each in a
+// small hand-made selection.
+TEST(RoundTrip, WhatAnAnswerCannotCarry)
+{
+    TempDir dir;
+    RoundTrip trip;
+    RunRoundTrip(U16(FixturePath("answer-losses.txt")), dir, trip);
+    const TJGdata& a = trip.first;
+    const TJGdata& b = trip.second;
+
+    // Block insertions.
+    EXPECT_EQ(a.EntBlkN, 1);
+    EXPECT_EQ(b.EntBlkN, 0);
+
+    // Polyline numbers, ties to indexed points and the indexed points.
+    EXPECT_EQ(a.EntLine[0].CrvNo, 1);
+    EXPECT_EQ(a.EntLine[1].CrvNo, 1);
+    for (int32_t i = 0; i < b.EntLineN; ++i)
+        EXPECT_EQ(b.EntLine[static_cast<std::size_t>(i)].CrvNo, 0) << i;
+    EXPECT_EQ(a.EntCirc[0].att.IPNo, 1);
+    EXPECT_EQ(b.EntCirc[0].att.IPNo, 0);
+    EXPECT_EQ(a.IPointN, 1);
+    EXPECT_EQ(b.IPointN, 0);
+    EXPECT_FALSE(b.IPoints[1].flg);
+
+    // Header values but "bz", and the status and names of groups and layers.
+    EXPECT_TRUE(b.Zusun);
+    EXPECT_EQ(U8(a.ZumenFile), "C:\\drawings\\a.jww");
+    EXPECT_TRUE(b.ZumenFile.empty());
+    EXPECT_EQ(b.Jikukaku, 0);
+    EXPECT_EQ(a.LGrpScale[0], 2);
+    EXPECT_EQ(b.LGrpScale[0], 1);
+    EXPECT_EQ(b.ZumenXsize, 1189);
+    EXPECT_EQ(a.AreaX2, 410);
+    EXPECT_EQ(b.AreaX2, 0);
+    EXPECT_EQ(a.RGB[0], 255);
+    EXPECT_EQ(b.RGB[0], 0);
+    EXPECT_EQ(a.LGrpStat[3], 1);
+    EXPECT_EQ(b.LGrpStat[3], 0);
+    EXPECT_EQ(U8(a.LGrpName[3]), "Plan");
+    EXPECT_TRUE(b.LGrpName[3].empty());
+    EXPECT_EQ(U8(a.LayName[3 * 16 + 2]), "Axes");
+    EXPECT_TRUE(b.LayName[3 * 16 + 2].empty());
+
+    // Texts of a numbered size kind take their size and colour from the
+    // host's table, which the answer does not carry.
+    ASSERT_EQ(b.EntTextN, 2);
+    EXPECT_EQ(U8(b.EntText[0].st), "sized by the table");
+    EXPECT_EQ(a.EntText[0].cn, 3);
+    EXPECT_EQ(b.EntText[0].cn, 3);
+    EXPECT_EQ(a.EntText[0].md, 0.5);
+    EXPECT_EQ(a.EntText[0].att.Col, 3);
+    EXPECT_EQ(b.EntText[0].md, 0);
+    EXPECT_EQ(b.EntText[0].att.Col, 2);
+
+    // Geometry that the writers leave out: a segment and a circle of no
+    // size, a text of blanks.
+    EXPECT_EQ(a.EntLineN, 4);
+    EXPECT_EQ(b.EntLineN, 3);
+    EXPECT_EQ(a.EntCircN, 2);
+    EXPECT_EQ(b.EntCircN, 1);
+    EXPECT_EQ(a.EntTextN, 3);
+
+    // Values that the writers replace: a size kind beyond 0..10 and an empty
+    // font become the file's first ones, a marker's zero scale 1 and its
+    // unknown code -3, a width beyond 0..30000 0, and "z4" with "z5" "z5".
+    EXPECT_EQ(a.EntText[2].cn, 11);
+    EXPECT_EQ(b.EntText[1].cn, 3);
+    EXPECT_TRUE(a.EntText[2].fo.empty());
+    EXPECT_EQ(U8(b.EntText[1].fo), "F1");
+    EXPECT_EQ(b.EntMark[0].bai, 1);
+    EXPECT_EQ(b.EntMark[0].cod, -3);
+    EXPECT_EQ(a.EntCirc[0].att.Wid, 50000);
+    EXPECT_EQ(b.EntCirc[0].att.Wid, 0);
+    EXPECT_EQ(a.EntPnt[0].att.Attr, 24);
+    EXPECT_EQ(b.EntPnt[0].att.Attr, 16);
+
+    // A solid's RGB value goes out only with pen colour 10.
+    EXPECT_EQ(a.EntSld3[0].att.Col, 5);
+    EXPECT_EQ(a.EntSld3[0].Color, 255);
+    EXPECT_EQ(b.EntSld3[0].att.Col, 5);
+    EXPECT_EQ(b.EntSld3[0].Color, 0);
+
+    // A dimension's attribute flags: the file gives them to its line, the
+    // answer writes the dimension's own.
+    EXPECT_EQ(a.EntDim[0].lin.att.Attr, 1);
+    EXPECT_EQ(a.EntDim[0].att.Attr, 0);
+    EXPECT_EQ(b.EntDim[0].lin.att.Attr, 0);
+
+    // Reals keep 15 significant digits.
+    EXPECT_EQ(b.EntLine[2].x1, 0.123456789012346);
+    EXPECT_NE(a.EntLine[3].x1, b.EntLine[2].x1);
+}
+
 }  // namespace
