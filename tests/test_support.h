@@ -35,6 +35,15 @@ public:
     void AddEntNo(int32_t yn, int32_t no) { jg_.AddEntNo(yn, no); }
     void GetWorkAttr(TJwwEntAttr& att) { jg_.GetWorkAttr(att); }
     void ParseLine(std::u16string_view line) { jg_.ParseLine(line); }
+    // The tokens that the reader splits `line` into.
+    std::vector<std::u16string> Tokens(std::u16string_view line)
+    {
+        jg_.t_Tokens.Split(line);
+        std::vector<std::u16string> tokens;
+        for (int32_t k = 0; k < jg_.t_Tokens.size(); ++k)
+            tokens.emplace_back(jg_.t_Tokens[k]);
+        return tokens;
+    }
 
 private:
     TJGdata& jg_;
@@ -65,6 +74,18 @@ private:
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
+
+// Sets the ANSI code page for one test and restores it afterwards.
+class CodePageScope {
+public:
+    explicit CodePageScope(int codePage);
+    ~CodePageScope();
+    CodePageScope(const CodePageScope&) = delete;
+    CodePageScope& operator=(const CodePageScope&) = delete;
+
+private:
+    int saved_;
+};
 
 // Folder of the hand-made exchange files.
 std::string FixturePath(std::string_view name);
