@@ -389,6 +389,10 @@ public:
                   double ah, double aka, double asa, double ada, double ari);
 
 private:
+    // Append helpers (append.cpp).
+    void FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2,
+                  double y2, std::u16string st);
+
     void AddEntNo(int32_t yn, int32_t no);
     void GetWorkAttr(TJwwEntAttr& att);
     void ParseLine(std::u16string_view line);

@@ -1,1 +1,110 @@
+// Files, program path and keyboard on Linux. Paths arrive as UTF-16 and go
+// to the kernel as UTF-8, the file-name convention of Linux desktops.
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/key_state.h"
+#include "platform/text_file.h"
 
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string NativePath(const std::u16string& path) { return Utf16ToUtf8(path); }
+
+// What a Windows deletion refuses before touching the disk, in POSIX terms:
+// a name of blanks only, and a NUL that would cut the name short.
+bool IsDeletablePath(const std::u16string& path)
+{
+    if (path.find_first_not_of(u' ') == std::u16string::npos) return false;
+    return path.find(u'\0') == std::u16string::npos;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Creates a file of a fresh name beside `target`; -1 when none can be made.
+int CreateSibling(const std::string& target, std::string& name)
+{
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The replacement keeps the permissions of the file it replaces.
+bool KeepMode(int fd, const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return true;
+    return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+KeyProbe escKeyProbe = nullptr;
+
+}  // namespace
+
+bool IsRegularFile(const std::u16string& path)
+{
+    struct stat st {};
+    return IsDeletablePath(path) && ::stat(NativePath(path).c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+bool EraseFile(const std::u16string& path)
+{
+    return IsDeletablePath(path) && ::unlink(NativePath(path).c_str()) == 0;
+}
+
+std::u16string ProgramPath()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(length));
+            return Utf8ToUtf16(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool ReplaceFile(const std::u16string& path, std::string_view bytes)
+{
+    if (!IsDeletablePath(path)) return false;
+    const std::string target = NativePath(path);
+    std::string temporary;
+    const int fd = CreateSibling(target, temporary);
+    if (fd < 0) return false;
+    const bool written = KeepMode(fd, target) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+// No desktop keyboard is reachable from here; only a test's probe answers.
+bool IsEscKeyDown() { return escKeyProbe != nullptr && escKeyProbe(); }
+
+void SetEscKeyProbe(KeyProbe probe) { escKeyProbe = probe; }
+
+}  // namespace platform

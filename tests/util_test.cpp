@@ -1,1 +1,450 @@
+#include "util/my_func.h"
 
+#include "platform/key_state.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <random>
+
+namespace {
+
+// Flags
+
+TEST(TextToFlag, ReadsTheTrueTextsInAnyCase)
+{
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"TRUE", true},  {"true", true},   {"t", true},      {"Tr", true},  {"tRu", true},
+        {"1", true},     {"１", true},     {"○", true},      {"正", true},  {"真", true},
+        {"on", true},    {"On", true},     {"yes", false},   {"TRUE ", false},
+        {" 1", false},   {"11", false},    {"0", false},     {"", false},   {"TRUEE", false},
+        {"ｔ", false},   {"OFF", false},   {"o", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextToFlag(U16(c.text)), c.expected) << c.text;
+}
+
+TEST(FlagToText, WritesWhatTextToFlagReadsBack)
+{
+    EXPECT_EQ(FlagToText(true), u"1");
+    EXPECT_EQ(FlagToText(false), u"0");
+    EXPECT_TRUE(TextToFlag(FlagToText(true)));
+    EXPECT_FALSE(TextToFlag(FlagToText(false)));
+}
+
+// Integers
+
+TEST(TextToInt, ReadsDecimalAndHexadecimalOrGivesZero)
+{
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"42", 42},
+        {" 42", 42},
+        {"   -7", -7},
+        {"+5", 5},
+        {"007", 7},
+        {"42 ", 0},
+        {"4 2", 0},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+-1", 0},
+        {"１", 0},
+        {"\t1", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"99999999999999999999", 0},
+        {"$1F", 31},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"x1F", 31},
+        {"X1F", 31},
+        {"-$10", -16},
+        {" +0x10", 16},
+        {"$FFFFFFFF", -1},
+        {"$80000000", std::numeric_limits<int32_t>::min()},
+        {"-$80000000", std::numeric_limits<int32_t>::min()},
+        {"$000000000001", 1},
+        {"$100000000", 0},
+        {"$", 0},
+        {"0x", 0},
+        {"$1G", 0},
+        {"$ 1", 0},
+        {"1F", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextToInt(U16(c.text)), c.expected) << c.text;
+}
+
+TEST(IntToText, WritesPlainDecimal)
+{
+    EXPECT_EQ(IntToText(0), u"0");
+    EXPECT_EQ(IntToText(42), u"42");
+    EXPECT_EQ(IntToText(-7), u"-7");
+    EXPECT_EQ(IntToText(std::numeric_limits<int32_t>::max()), u"2147483647");
+    EXPECT_EQ(IntToText(std::numeric_limits<int32_t>::min()), u"-2147483648");
+}
+
+// Reals: reading
+
+TEST(TextToReal, ReadsDecimalNumbersOrGivesZero)
+{
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1.5", 1.5},
+        {" 2", 2},
+        {"  -0.25", -0.25},
+        {"+1.5", 1.5},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"1E3", 1000},
+        {"2.5e-3", 0.0025},
+        {"1.e+2", 100},
+        {"0.1", 0.1},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+        {"0.000000000000000000000000000001", 1e-30},
+        {"2 ", 0},
+        {"1,5", 0},
+        {"", 0},
+        {"-", 0},
+        {".", 0},
+        {"-.", 0},
+        {"e5", 0},
+        {".e5", 0},
+        {"1e", 0},
+        {"1e+", 0},
+        {"1e3.5", 0},
+        {"1..2", 0},
+        {"--1", 0},
+        {"inf", 0},
+        {"INF", 0},
+        {"nan", 0},
+        {"infinity", 0},
+        {"0x1p3", 0},
+        {"１", 0},
+        {"1５", 0},
+        {"\t1", 0},
+        {"1\n", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextToReal(U16(c.text)), c.expected) << c.text;
+}
+
+TEST(TextToReal, ReadsLongTextsExactly)
+{
+    // Longer than any buffer a fast path might keep for it.
+    const std::string zeros(300, '0');
+    EXPECT_EQ(TextToReal(U16("0." + zeros + "125e300")), 0.125);
+    EXPECT_EQ(TextToReal(U16(zeros + "1.5")), 1.5);
+    EXPECT_EQ(TextToReal(U16("1" + zeros + "e-300")), 1.0);
+}
+
+TEST(TextToReal, ThrowsBeyondTheDoubleRange)
+{
+    const char* overflowing[] = {
+        "1e309", "-1e309", "1.8e308", "99999e304", "0.0001e313", "1e99999999999999999999",
+        "-1e+99999999999999999999",
+    };
+    for (const char* text : overflowing) EXPECT_THROW(TextToReal(U16(text)), RealOverflow) << text;
+    EXPECT_THROW(TextToReal(U16("1" + std::string(400, '0'))), RealOverflow);
+}
+
+TEST(TextToReal, GivesZeroOrADenormalBelowTheDoubleRange)
+{
+    EXPECT_EQ(TextToReal(u"1e-400"), 0.0);
+    EXPECT_EQ(TextToReal(u"-1e-400"), 0.0);
+    EXPECT_EQ(TextToReal(u"1e-99999999999999999999"), 0.0);
+    EXPECT_EQ(TextToReal(u"100000e-99999999999999999999"), 0.0);
+    EXPECT_EQ(TextToReal(u"0." + std::u16string(400, u'0') + u"1"), 0.0);
+    EXPECT_EQ(TextToReal(u"4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(TextToReal(u"0e99999999999999999999"), 0.0);
+    EXPECT_EQ(TextToReal(u"1.7976931348623157e308"), std::numeric_limits<double>::max());
+}
+
+// Reals: writing
+
+TEST(RealToText, WritesFifteenSignificantDigitsFixedOrScientific)
+{
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {2.5, "2.5"},
+        {1000, "1000"},
+        {-0.25, "-0.25"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},
+        {0.0001, "0.0001"},
+        {0.00015, "0.00015"},
+        {0.00001, "1E-5"},
+        {-0.000012, "-1.2E-5"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.0, "999999999999999"},
+        {1e14, "100000000000000"},
+        {1e15, "1E15"},
+        {1.5e20, "1.5E20"},
+        {12345678901234567.0, "1.23456789012346E16"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {-2.0 / 3, "-0.666666666666667"},
+        {100.0 / 3, "33.3333333333333"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072E-308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(U8(RealToText(c.value)), c.expected) << c.value;
+}
+
+TEST(RealToText, RoundsExactTiesAwayFromZero)
+{
+    // Each value lies exactly halfway between two 15-digit texts.
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {2.384185791015625e-7, "2.38418579101563E-7"},   // 2^-22
+        {-2.384185791015625e-7, "-2.38418579101563E-7"},
+        {1234567890123445.0, "1.23456789012345E15"},
+        {12345678901234450.0, "1.23456789012345E16"},
+        {999999999999999.5, "1E15"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(U8(RealToText(c.value)), c.expected) << c.value;
+}
+
+// The exact decimal expansion of x, rounded by hand to 15 digits with ties
+// away from zero, as a text that from_chars reads.
+std::string ReferenceFifteenDigits(double x)
+{
+    std::array<char, 1024> exact{};
+    const auto end = std::to_chars(exact.data(), exact.data() + exact.size(), std::fabs(x),
+                                   std::chars_format::scientific, 800)
+                         .ptr;
+    const std::string text(exact.data(), end);
+    std::string digits = text.substr(0, 1) + text.substr(2, 14);
+    int exponent = std::stoi(text.substr(text.find('e') + 1));
+    if (text[16] >= '5') {
+        int i = 14;
+        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+            digits[static_cast<std::size_t>(i--)] = '0';
+        if (i < 0) {
+            digits = "1" + digits.substr(0, 14);
+            ++exponent;
+        } else {
+            ++digits[static_cast<std::size_t>(i)];
+        }
+    }
+    return (x < 0 ? "-" : "") + digits + "e" + std::to_string(exponent - 14);
+}
+
+double ReadNarrow(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Fifteen digits survive a trip through a double, so equal values mean
+// equal digits.
+void ExpectRoundedLikeReference(double x)
+{
+    const std::u16string text = RealToText(x);
+    EXPECT_EQ(TextToReal(text), ReadNarrow(ReferenceFifteenDigits(x)))
+        << U8(text) << " for " << ReferenceFifteenDigits(x);
+}
+
+TEST(RealToText, AgreesWithExactRoundingOnRandomValues)
+{
+    std::mt19937_64 random(318);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    for (int i = 0; i < 20000; ++i) ExpectRoundedLikeReference(std::ldexp(mantissa(random), exponent(random)));
+}
+
+TEST(RealToText, AgreesWithExactRoundingOnValuesNearTies)
+{
+    // Odd multiples of small powers of two have short exact expansions, many
+    // of them exactly 16 digits ending in 5.
+    std::mt19937_64 random(2024);
+    std::uniform_int_distribution<uint64_t> odd(1, uint64_t{1} << 40);
+    std::uniform_int_distribution<int> shift(1, 60);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = std::ldexp(static_cast<double>(odd(random) | 1), -shift(random));
+        ExpectRoundedLikeReference(x);
+        ExpectRoundedLikeReference(-x);
+    }
+}
+
+TEST(RealToText, WritesTextThatReadsBackToTheSameText)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-1070, 1020);
+    for (int i = 0; i < 5000; ++i) {
+        const std::u16string text = RealToText(std::ldexp(mantissa(random), exponent(random)));
+        EXPECT_EQ(RealToText(TextToReal(text)), text) << U8(text);
+    }
+}
+
+TEST(PointDist, WorksInExtendedPrecision)
+{
+    EXPECT_EQ(PointDist(1, 2, 4, 6), 5.0);
+    EXPECT_EQ(PointDist(4, 6, 1, 2), 5.0);
+    EXPECT_EQ(PointDist(7, 7, 7, 7), 0.0);
+    // The squares lie beyond the double range, the distance does not.
+    EXPECT_DOUBLE_EQ(PointDist(0, 0, 3e200, 4e200), 5e200);
+    EXPECT_DOUBLE_EQ(PointDist(0, 0, 3e-200, 4e-200), 5e-200);
+}
+
+// Text indexing
+
+TEST(TextIndexing, CountsAndTakesCodeUnits)
+{
+    EXPECT_EQ(TextLength(u""), 0);
+    EXPECT_EQ(TextLength(u"a\U0001F600"), 3);
+    EXPECT_EQ(TextCharAt(u"abc", 0), u"a");
+    EXPECT_EQ(TextCharAt(u"abc", 2), u"c");
+    EXPECT_EQ(TextCharAt(u"\U0001F600", 1), u"\xDE00");
+    EXPECT_EQ(TextCharAt(u"abc", 3), u"");
+    EXPECT_EQ(TextCharAt(u"abc", -1), u"");
+}
+
+TEST(TextIndexing, TextPosFindsTheFirstOccurrence)
+{
+    EXPECT_EQ(TextPos(u"lg", u"lgn"), 0);
+    EXPECT_EQ(TextPos(u"n", u"lgn"), 2);
+    EXPECT_EQ(TextPos(u"ab", u"xabab"), 1);
+    EXPECT_EQ(TextPos(u"x", u"abc"), -1);
+    EXPECT_EQ(TextPos(u"abcd", u"abc"), -1);
+    EXPECT_EQ(TextPos(u"", u"abc"), -1);
+    EXPECT_EQ(TextPos(u"a", u""), -1);
+    EXPECT_EQ(TextPos(u"", u""), -1);
+}
+
+TEST(TextIndexing, TextFromAndTextMidClampTheirRange)
+{
+    EXPECT_EQ(TextFrom(u"file=abc", 5), u"abc");
+    EXPECT_EQ(TextFrom(u"ab", 5), u"");
+    EXPECT_EQ(TextFrom(u"ab", 2), u"");
+    EXPECT_EQ(TextFrom(u"abc", 0), u"abc");
+    EXPECT_EQ(TextFrom(u"abc", -4), u"abc");
+    EXPECT_EQ(TextMid(u"abc", 2, 1), u"c");
+    EXPECT_EQ(TextMid(u"abc", 1, 10), u"bc");
+    EXPECT_EQ(TextMid(u"abc", 0, -1), u"");
+    EXPECT_EQ(TextMid(u"abc", 0, 0), u"");
+    EXPECT_EQ(TextMid(u"abcdef", -2, 3), u"abc");
+    EXPECT_EQ(TextMid(u"abc", 3, 1), u"");
+    EXPECT_EQ(TextMid(u"abc", 1, std::numeric_limits<int32_t>::max()), u"bc");
+}
+
+// Character tests
+
+TEST(RemoveBlanks, DropsBlanksIdeographicSpacesAndControlCharacters)
+{
+    EXPECT_EQ(RemoveBlanks(u"a\u3000b \tc"), u"abc");
+    EXPECT_EQ(RemoveBlanks(u"\r\n\x01x\x1Fy\x7F"), u"xy\x7F");
+    EXPECT_EQ(RemoveBlanks(u"\u00A0\uFF0C\U0001F600"), u"\u00A0\uFF0C\U0001F600");
+    EXPECT_EQ(RemoveBlanks(u" \u3000 "), u"");
+}
+
+TEST(IsHalfWidth, AcceptsPrintableAsciiAndHalfWidthKatakana)
+{
+    const struct {
+        std::u16string_view c;
+        bool expected;
+    } cases[] = {
+        {u"A", true},       {u" ", true},       {u"~", true},       {u"\uFF71", true},
+        {u"\uFF61", true},  {u"\uFF9F", true},  {u"\u3042", false}, {u"\uFF21", false},
+        {u"\t", false},     {u"\x7F", false},   {u"\uFF60", false}, {u"\uFFA0", false},
+        {u"", false},       {u"~a", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsHalfWidth(c.c), c.expected) << U8(c.c);
+}
+
+TEST(SurrogateKind, TellsTheHalvesOfAPair)
+{
+    EXPECT_EQ(SurrogateKind(u"\xD83D"), 1);
+    EXPECT_EQ(SurrogateKind(u"\xDBFF"), 1);
+    EXPECT_EQ(SurrogateKind(u"\xDE00"), 2);
+    EXPECT_EQ(SurrogateKind(u"\xDC00"), 2);
+    EXPECT_EQ(SurrogateKind(u"A"), 0);
+    EXPECT_EQ(SurrogateKind(u"\xE000"), 0);
+    EXPECT_EQ(SurrogateKind(u"\U0001F600"), 1);
+    EXPECT_EQ(SurrogateKind(u""), 0);
+}
+
+// Services
+
+TEST(HasFile, IsTrueForFilesOnly)
+{
+    TempDir dir;
+    WriteBytes(dir.path() + "/data.txt", "x");
+    std::filesystem::create_directory(std::filesystem::path(dir.path()) / "folder");
+    EXPECT_TRUE(HasFile(dir.File("data.txt")));
+    EXPECT_FALSE(HasFile(dir.File("folder")));
+    EXPECT_FALSE(HasFile(dir.File("missing.txt")));
+    EXPECT_FALSE(HasFile(u""));
+}
+
+TEST(HasFile, TakesUnicodeNames)
+{
+    TempDir dir;
+    WriteBytes(dir.path() + "/図面 テスト.txt", "x");
+    EXPECT_TRUE(HasFile(dir.File("図面 テスト.txt")));
+}
+
+TEST(RemoveFile, DeletesFilesAndReportsWhatItCannotDelete)
+{
+    TempDir dir;
+    WriteBytes(dir.path() + "/点.txt", "x");
+    std::filesystem::create_directory(std::filesystem::path(dir.path()) / "folder");
+    EXPECT_TRUE(RemoveFile(dir.File("点.txt")));
+    EXPECT_FALSE(HasFile(dir.File("点.txt")));
+    EXPECT_FALSE(RemoveFile(dir.File("点.txt")));
+    EXPECT_FALSE(RemoveFile(dir.File("folder")));
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.path()) / "folder"));
+    EXPECT_FALSE(RemoveFile(dir.File("no-such-folder/x.txt")));
+    EXPECT_FALSE(RemoveFile(u""));
+    EXPECT_FALSE(RemoveFile(u"   "));
+}
+
+TEST(EscPressed, FollowsTheKeyboard)
+{
+    platform::SetEscKeyProbe([] { return true; });
+    EXPECT_TRUE(EscPressed());
+    platform::SetEscKeyProbe([] { return false; });
+    EXPECT_FALSE(EscPressed());
+    platform::SetEscKeyProbe(nullptr);
+}
+
+TEST(PackRGB, PutsRedLowAndLetsComponentsSpill)
+{
+    EXPECT_EQ(PackRGB(255, 0, 0), 255);
+    EXPECT_EQ(PackRGB(0, 255, 0), 65280);
+    EXPECT_EQ(PackRGB(0, 0, 255), 16711680);
+    EXPECT_EQ(PackRGB(1, 2, 3), 1 + 2 * 256 + 3 * 65536);
+    EXPECT_EQ(PackRGB(256, 0, 0), PackRGB(0, 1, 0));
+    EXPECT_EQ(PackRGB(0, 0, 256), 16777216);
+    EXPECT_EQ(PackRGB(-1, 0, 0), -1);
+    EXPECT_EQ(PackRGB(0, 0, 0x7FFFFFFF), static_cast<int32_t>(0xFFFF0000u));
+}
+
+}  // namespace

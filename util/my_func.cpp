@@ -1,1 +1,474 @@
+#include "util/my_func.h"
 
+#include "platform/file_system.h"
+#include "platform/key_state.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Character classes
+
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexDigitValue(char16_t c)
+{
+    if (IsAsciiDigit(c)) return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
+{
+    while (i < s.size() && s[i] == u' ') ++i;
+    return i;
+}
+
+std::size_t SkipDigits(std::u16string_view s, std::size_t i)
+{
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i;
+    return i;
+}
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Flags
+
+// The true texts are upper-case ASCII or have no case at all, and no letter
+// outside ASCII upper-cases into t, r, u, e, o or n in any locale; so upper-
+// casing ASCII alone decides exactly as the locale's casing would.
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
+
+bool EqualsUpperCased(std::u16string_view s, std::u16string_view upper)
+{
+    if (s.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (AsciiUpper(s[i]) != upper[i]) return false;
+    return true;
+}
+
+// Integers
+
+// Value of a hexadecimal digit run taken as a 32-bit pattern; nothing when a
+// character is not a digit, the run is empty or it has more than eight
+// significant digits.
+bool ReadHexPattern(std::u16string_view digits, uint32_t& pattern)
+{
+    if (digits.empty()) return false;
+    uint32_t value = 0;
+    int significant = 0;
+    for (const char16_t c : digits) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0) return false;
+        if (value == 0 && digit == 0) continue;
+        if (++significant > 8) return false;
+        value = value << 4 | static_cast<uint32_t>(digit);
+    }
+    pattern = value;
+    return true;
+}
+
+// Magnitude of a decimal digit run, when it is at most `limit`.
+bool ReadDecimalMagnitude(std::u16string_view digits, uint32_t limit, uint32_t& magnitude)
+{
+    if (digits.empty()) return false;
+    uint64_t value = 0;
+    for (const char16_t c : digits) {
+        if (!IsAsciiDigit(c)) return false;
+        value = value * 10 + static_cast<uint64_t>(c - u'0');
+        if (value > limit) return false;
+    }
+    magnitude = static_cast<uint32_t>(value);
+    return true;
+}
+
+// Length of the prefix that introduces a hexadecimal number, 0 if none.
+std::size_t HexPrefixLength(std::u16string_view s)
+{
+    if (s.empty()) return 0;
+    if (s[0] == u'$' || s[0] == u'x' || s[0] == u'X') return 1;
+    if (s.size() >= 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) return 2;
+    return 0;
+}
+
+// Reals: reading
+
+// Where the parts of a decimal number lie in a text, by index.
+struct DecimalSpan {
+    std::size_t begin = 0;            // the sign or first digit
+    std::size_t firstSignificant = 0; // first mantissa digit other than 0, or end
+    std::size_t point = 0;            // the point, or where it would stand
+    std::size_t end = 0;
+    bool negativeExponent = false;
+};
+
+// Matches blanks, sign, digits, optional point and digits, optional exponent
+// over the whole text; false when anything else is there or no digit is.
+bool MatchDecimal(std::u16string_view s, DecimalSpan& span)
+{
+    std::size_t i = SkipBlanks(s, 0);
+    span.begin = i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const std::size_t intBegin = i;
+    i = SkipDigits(s, i);
+    std::size_t mantissaDigits = i - intBegin;
+    span.point = i;
+    if (i < s.size() && s[i] == u'.') {
+        const std::size_t fracBegin = ++i;
+        i = SkipDigits(s, i);
+        mantissaDigits += i - fracBegin;
+    }
+    if (mantissaDigits == 0) return false;
+    span.firstSignificant = intBegin;
+    while (span.firstSignificant < i &&
+           (s[span.firstSignificant] == u'0' || s[span.firstSignificant] == u'.'))
+        ++span.firstSignificant;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) span.negativeExponent = s[i++] == u'-';
+        const std::size_t expBegin = i;
+        i = SkipDigits(s, i);
+        if (i == expBegin) return false;
+    }
+    span.end = i;
+    return i == s.size();
+}
+
+// Decimal exponent of the leading significant digit, ignoring the written
+// exponent: 0 for "1.5", -1 for "0.25".
+long long LeadingDigitExponent(const DecimalSpan& span)
+{
+    if (span.firstSignificant < span.point)
+        return static_cast<long long>(span.point - span.firstSignificant) - 1;
+    return -static_cast<long long>(span.firstSignificant - span.point);
+}
+
+// Value of the written exponent, saturated far beyond any double's reach.
+long long WrittenExponent(std::string_view narrow)
+{
+    const std::size_t e = narrow.find_first_of("eE");
+    if (e == std::string_view::npos) return 0;
+    constexpr long long kSaturation = 1'000'000'000;
+    long long value = 0;
+    for (const char c : narrow.substr(e + 1))
+        if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), kSaturation);
+    return narrow.find('-', e) == std::string_view::npos ? value : -value;
+}
+
+// from_chars reports overflow and underflow alike; the position of the
+// leading digit tells them apart (a value of magnitude 1 or more cannot
+// underflow).
+[[noreturn]] void ThrowOverflow() { throw RealOverflow(); }
+
+double OutOfRange(std::string_view narrow, const DecimalSpan& span)
+{
+    if (LeadingDigitExponent(span) + WrittenExponent(narrow) >= 0) ThrowOverflow();
+    return 0.0;
+}
+
+// Reals: writing
+
+constexpr int kSignificantDigits = 15;
+
+// A finite non-zero magnitude as decimal digits d1 d2 ... dn (no trailing
+// zeros) with the value 0.d1 d2 ... dn x 10^exponent.
+struct DecimalDigits {
+    std::array<char, 17> digits{};
+    int count = 0;
+    int exponent = 0;
+};
+
+// Reads "d.ddde+XX" as written by to_chars in scientific form.
+DecimalDigits FromScientific(std::string_view text)
+{
+    DecimalDigits d;
+    const std::size_t e = text.find('e');
+    for (const char c : text.substr(0, e))
+        if (c != '.') d.digits[static_cast<std::size_t>(d.count++)] = c;
+    while (d.count > 1 && d.digits[static_cast<std::size_t>(d.count - 1)] == '0') --d.count;
+    int power = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    power);
+    d.exponent = power + 1;
+    return d;
+}
+
+uint64_t DigitsValue(const DecimalDigits& d)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < d.count; ++i)
+        value = value * 10 + static_cast<uint64_t>(d.digits[static_cast<std::size_t>(i)] - '0');
+    return value;
+}
+
+// Whether big == small x power, without overflowing.
+bool IsProduct(uint64_t big, uint64_t small, uint64_t power)
+{
+    return small <= big / power && small * power == big;
+}
+
+// Whether the magnitude equals D x 10^k exactly, for an odd D < 10^16.
+// Written as m x 2^q with m odd, that needs q == k and m == D x 5^k
+// (k >= 0) or D == m x 5^-k (k < 0): small integers throughout.
+bool IsExactly(double magnitude, uint64_t d, int k)
+{
+    int q = 0;
+    const double fraction = std::frexp(magnitude, &q);
+    auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    q -= 53;
+    while ((m & 1) == 0) {
+        m >>= 1;
+        ++q;
+    }
+    if (q != k) return false;
+    uint64_t power = 1;
+    for (int i = 0; i < std::abs(k); ++i) {
+        if (power > d / 5) return false;
+        power *= 5;
+    }
+    return k >= 0 ? IsProduct(m, d, power) : IsProduct(d, m, power);
+}
+
+// A value whose exact decimal expansion ends in a 5 as its 16th significant
+// digit lies halfway between two 15-digit texts; such ties round away from
+// zero, where to_chars would round to even.
+bool IsTieAt15Digits(double magnitude, const DecimalDigits& shortest)
+{
+    if (shortest.count != kSignificantDigits + 1 || shortest.digits[kSignificantDigits] != '5')
+        return false;
+    return IsExactly(magnitude, DigitsValue(shortest), shortest.exponent - shortest.count);
+}
+
+DecimalDigits RoundTieAwayFromZero(DecimalDigits d)
+{
+    d.count = kSignificantDigits;
+    int i = d.count - 1;
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') --i;
+    if (i < 0) {
+        d.digits[0] = '1';
+        d.count = 1;
+        ++d.exponent;
+        return d;
+    }
+    ++d.digits[static_cast<std::size_t>(i)];
+    d.count = i + 1;
+    return d;
+}
+
+// The shortest text that reads back as the value is, when it has at most 15
+// digits, also the value rounded to 15 digits: a double's spacing is finer
+// than that of 15-digit decimals. Denormals are spaced more coarsely and
+// skip that shortcut.
+DecimalDigits RoundTo15Digits(double magnitude)
+{
+    std::array<char, 32> buffer{};
+    const auto shortest = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                        std::chars_format::scientific);
+    DecimalDigits d = FromScientific({buffer.data(), shortest.ptr});
+    if (d.count <= kSignificantDigits && std::isnormal(magnitude)) return d;
+    if (IsTieAt15Digits(magnitude, d)) return RoundTieAwayFromZero(d);
+    const auto rounded = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    return FromScientific({buffer.data(), rounded.ptr});
+}
+
+// Appends digits[from, to), padding with '0' beyond the digits there are.
+void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        out.push_back(i < d.count ? static_cast<char16_t>(d.digits[static_cast<std::size_t>(i)])
+                                  : u'0');
+}
+
+void AppendFixed(std::u16string& out, const DecimalDigits& d)
+{
+    if (d.exponent <= 0) {
+        out += u"0.";
+        out.append(static_cast<std::size_t>(-d.exponent), u'0');
+        AppendDigits(out, d, 0, d.count);
+        return;
+    }
+    AppendDigits(out, d, 0, d.exponent);
+    if (d.count > d.exponent) {
+        out.push_back(u'.');
+        AppendDigits(out, d, d.exponent, d.count);
+    }
+}
+
+void AppendScientific(std::u16string& out, const DecimalDigits& d)
+{
+    AppendDigits(out, d, 0, 1);
+    if (d.count > 1) {
+        out.push_back(u'.');
+        AppendDigits(out, d, 1, d.count);
+    }
+    out.push_back(u'E');
+    out += IntToText(d.exponent - 1);
+}
+
+}  // namespace
+
+// Flags
+
+bool TextToFlag(std::u16string_view s)
+{
+    static constexpr std::u16string_view kTrueTexts[] = {
+        u"T", u"TR", u"TRU", u"TRUE", u"1", u"\uFF11", u"\u25CB", u"ON", u"\u771F", u"\u6B63"};
+    for (const std::u16string_view text : kTrueTexts)
+        if (EqualsUpperCased(s, text)) return true;
+    return false;
+}
+
+std::u16string FlagToText(bool b) { return b ? u"1" : u"0"; }
+
+// Integers
+
+int32_t TextToInt(std::u16string_view s)
+{
+    std::size_t i = SkipBlanks(s, 0);
+    const bool negative = i < s.size() && s[i] == u'-';
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const std::u16string_view rest = s.substr(i);
+    uint32_t magnitude = 0;
+    if (const std::size_t prefix = HexPrefixLength(rest); prefix > 0) {
+        if (!ReadHexPattern(rest.substr(prefix), magnitude)) return 0;
+    } else {
+        const uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+        if (!ReadDecimalMagnitude(rest, limit, magnitude)) return 0;
+    }
+    // Unsigned negation wraps as the 32-bit pattern does.
+    return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+std::u16string IntToText(int32_t n)
+{
+    std::array<char, 12> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
+    return Widen({buffer.data(), end});
+}
+
+// Reals
+
+double TextToReal(std::u16string_view s)
+{
+    DecimalSpan span;
+    if (!MatchDecimal(s, span)) return 0.0;
+    // The matched text is ASCII: narrowing loses nothing. Numbers of normal
+    // length stay on the stack.
+    std::array<char, 64> small{};
+    std::string large;
+    char* narrow = small.data();
+    const std::size_t length = span.end - span.begin;
+    if (length > small.size()) {
+        large.resize(length);
+        narrow = large.data();
+    }
+    for (std::size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(s[span.begin + i]);
+    // from_chars takes no "+" sign.
+    const std::size_t skip = narrow[0] == '+' ? 1 : 0;
+    double value = 0.0;
+    const auto result = std::from_chars(narrow + skip, narrow + length, value);
+    if (result.ec == std::errc::result_out_of_range)
+        return OutOfRange({narrow, length}, span);
+    return value;
+}
+
+std::u16string RealToText(double x)
+{
+    if (x == 0.0) return u"0";
+    if (std::isnan(x)) return u"NAN";
+    if (std::isinf(x)) return x > 0 ? u"INF" : u"-INF";
+    const DecimalDigits d = RoundTo15Digits(std::fabs(x));
+    std::u16string out;
+    out.reserve(24);
+    if (x < 0) out.push_back(u'-');
+    if (d.exponent >= -3 && d.exponent <= kSignificantDigits)
+        AppendFixed(out, d);
+    else
+        AppendScientific(out, d);
+    return out;
+}
+
+double PointDist(double x1, double y1, double x2, double y2)
+{
+    const long double dx = static_cast<long double>(x2) - x1;
+    const long double dy = static_cast<long double>(y2) - y1;
+    return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+// Text indexing
+
+int32_t TextLength(std::u16string_view s) { return static_cast<int32_t>(s.size()); }
+
+std::u16string TextCharAt(std::u16string_view s, int32_t i)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= s.size()) return {};
+    return std::u16string(1, s[static_cast<std::size_t>(i)]);
+}
+
+int32_t TextPos(std::u16string_view sub, std::u16string_view s)
+{
+    if (sub.empty() || s.empty()) return -1;
+    const std::size_t at = s.find(sub);
+    return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+std::u16string TextFrom(std::u16string_view s, int32_t start)
+{
+    const std::size_t from = start <= 0 ? 0 : static_cast<std::size_t>(start);
+    if (from >= s.size()) return {};
+    return std::u16string(s.substr(from));
+}
+
+std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count)
+{
+    if (count <= 0) return {};
+    const std::size_t from = start <= 0 ? 0 : static_cast<std::size_t>(start);
+    if (from >= s.size()) return {};
+    return std::u16string(s.substr(from, static_cast<std::size_t>(count)));
+}
+
+// Character tests
+
+std::u16string RemoveBlanks(std::u16string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (const char16_t c : s)
+        if (c > u' ' && c != u'\u3000') out.push_back(c);
+    return out;
+}
+
+bool IsHalfWidth(std::u16string_view c)
+{
+    return (c >= u" " && c <= u"~") || (c >= u"\uFF61" && c <= u"\uFF9F");
+}
+
+int32_t SurrogateKind(std::u16string_view c)
+{
+    if (c.empty()) return 0;
+    if (c[0] >= 0xD800 && c[0] <= 0xDBFF) return 1;
+    if (c[0] >= 0xDC00 && c[0] <= 0xDFFF) return 2;
+    return 0;
+}
+
+// Services
+
+bool HasFile(const std::u16string& fn) { return !fn.empty() && platform::IsRegularFile(fn); }
+
+bool RemoveFile(const std::u16string& fn) { return !fn.empty() && platform::EraseFile(fn); }
+
+bool EscPressed() { return platform::IsEscKeyDown(); }
+
+int32_t PackRGB(int32_t r, int32_t g, int32_t b)
+{
+    // Unsigned arithmetic wraps where components beyond a byte overflow.
+    const auto packed = static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
+                        static_cast<uint32_t>(b) * 65536u;
+    return static_cast<int32_t>(packed);
+}

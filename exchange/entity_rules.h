@@ -1,0 +1,87 @@
+// What makes an entity too degenerate to write or to store, and the values
+// that stand in for out-of-range ones; the entity commands and the append
+// interface share them so that what is stored is what would be written.
+#pragma once
+
+#include "util/my_func.h"
+#include "util/tolerance.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int32_t kMinMarkCode = -7;
+inline constexpr int32_t kMaxMarkCode = 11;
+inline constexpr int32_t kDotMarkCode = -3;
+
+inline int32_t NormalMarkCode(int32_t cod)
+{
+    return cod < kMinMarkCode || cod > kMaxMarkCode ? kDotMarkCode : cod;
+}
+
+// A scale of zero would make the marker vanish.
+inline double NormalMarkScale(double bai) { return IsNegligible(bai) ? 1.0 : bai; }
+
+// The direction vector of a text: without one the host cannot place it.
+inline bool IsNullVector(double x, double y) { return IsNegligible(x) && IsNegligible(y); }
+
+// Nothing but blanks, ideographic spaces and control characters.
+inline bool IsBlankText(const std::u16string& m) { return RemoveBlanks(m).empty(); }
+
+// A dimension shows its own text, or when that is blank the length of its
+// line, to the nearest multiple of the tolerance.
+inline std::u16string DimensionText(const std::u16string& m, double lx1, double ly1, double lx2,
+                                    double ly2)
+{
+    if (!IsBlankText(m))
+        return m;
+    return RealToText(RoundToTolerance(PointDist(lx1, ly1, lx2, ly2)));
+}
+
+inline bool IsDegenerateTriangle(double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    return PointsCoincide(x1, y1, x2, y2) || PointsCoincide(x2, y2, x3, y3) ||
+           PointsCoincide(x3, y3, x1, y1);
+}
+
+// What four solid corners make once coincident corners are merged: the
+// quadrilateral, a triangle of three of the corners (0 to 3), or nothing.
+struct Solid4Shape {
+    enum Form { kNothing, kTriangle, kQuad } form = kQuad;
+    std::array<int, 3> corners{0, 1, 2};
+};
+
+inline Solid4Shape ShapeOfSolid4(const std::array<double, 4>& x, const std::array<double, 4>& y)
+{
+    const auto same = [&](int i, int j) { return PointsCoincide(x[i], y[i], x[j], y[j]); };
+    if (same(0, 1))
+        return {Solid4Shape::kTriangle, {0, 2, 3}};
+    if (same(0, 2))
+        return {Solid4Shape::kNothing};
+    if (same(0, 3))
+        return {Solid4Shape::kTriangle, {0, 1, 2}};
+    if (same(1, 2))
+        return {Solid4Shape::kTriangle, {0, 1, 3}};
+    if (same(1, 3))
+        return {Solid4Shape::kNothing};
+    if (same(2, 3))
+        return {Solid4Shape::kTriangle, {0, 1, 2}};
+    return {Solid4Shape::kQuad};
+}
+
+// Circular solids need a radius and a non-zero ratio he.
+inline bool IsDegenerateSector(double r, double he)
+{
+    return !ExceedsTolerance(r) || IsNegligible(he);
+}
+
+// ... and the ringed ones a second radius clearly inside the first.
+inline bool IsDegenerateRing(double r, double he, double ri)
+{
+    return IsDegenerateSector(r, he) || !ExceedsTolerance(ri) ||
+           static_cast<long double>(ri) >= static_cast<long double>(r) - kTolerance;
+}
+
+// The fill codes that "sc" and "se" lines may carry.
+inline bool IsSolidCCode(int32_t cod) { return cod == -1 || cod == 0 || cod == 5 || cod == 100; }
+inline bool IsSolidECode(int32_t cod) { return cod == 0 || cod == 100; }
