@@ -19,16 +19,16 @@ constexpr std::string_view kSelection =
     "pt 5 6 2 30 -1\r\n"
     "pt 3 4\r\n";
 
-struct Run {
+struct ConvertRun {
     int status;
     std::string out, err;
 };
 
-Run Convert(const std::vector<std::u16string>& args)
+ConvertRun Convert(const std::vector<std::u16string>& args)
 {
     std::ostringstream out, err;
     const int status = RunConvert(args, out, err);
-    return Run{status, out.str(), err.str()};
+    return ConvertRun{status, out.str(), err.str()};
 }
 
 // The answer that the dialog writes for `selection` after OK.
@@ -97,7 +97,7 @@ TEST_F(ConvertTest, RefusesBadArgumentsAndWritesNothing)
         {{folder.dir().File(""), o, out}, "no such file"},
     };
     for (const auto& c : cases) {
-        const Run run = Convert(c.args);
+        const ConvertRun run = Convert(c.args);
         EXPECT_EQ(run.status, kConvertBadInput) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(U8(out))) << c.message;
@@ -108,7 +108,7 @@ TEST_F(ConvertTest, RefusesBadArgumentsAndWritesNothing)
 
 TEST_F(ConvertTest, HelpPrintsTheUsage)
 {
-    const Run run = Convert({u"--help"});
+    const ConvertRun run = Convert({u"--help"});
     EXPECT_EQ(run.status, kConvertOk);
     EXPECT_TRUE(run.out.starts_with("usage: k318-convert [--kind I]")) << run.out;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
@@ -136,7 +136,7 @@ TEST_F(ConvertTest, WritesWhatTheDialogWrites)
         std::vector<std::u16string> args = c.options;
         args.push_back(other.ExchangeFile());
 
-        const Run run = Convert(args);
+        const ConvertRun run = Convert(args);
 
         EXPECT_EQ(run.status, kConvertOk) << run.err;
         EXPECT_EQ(ReadBytes(other.ExchangePath()), DialogAnswer(kSelection, c.kind, c.scale, c.restyle))
@@ -146,7 +146,7 @@ TEST_F(ConvertTest, WritesWhatTheDialogWrites)
 
 TEST_F(ConvertTest, SummarisesOnStderr)
 {
-    const Run run = Convert({u"--scale", u"3", File()});
+    const ConvertRun run = Convert({u"--scale", u"3", File()});
     ASSERT_EQ(run.status, kConvertOk);
     const std::size_t lines = AnswerLines(ReadBytes(folder.ExchangePath())).size();
     EXPECT_EQ(run.err, "k318-convert: 2 points converted, 1 markers restyled, " +
@@ -157,7 +157,7 @@ TEST_F(ConvertTest, SummarisesOnStderr)
 
 TEST_F(ConvertTest, OutputOptionLeavesTheSelection)
 {
-    const Run run = Convert({File(), u"-o", Out()});
+    const ConvertRun run = Convert({File(), u"-o", Out()});
     ASSERT_EQ(run.status, kConvertOk) << run.err;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
     EXPECT_EQ(ReadBytes(U8(Out())), DialogAnswer(kSelection, 2, u"1", true));
@@ -167,7 +167,7 @@ TEST_F(ConvertTest, ReadsJwcTempInTheCurrentFolderByDefault)
 {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.dir().path());
-    const Run run = Convert({});
+    const ConvertRun run = Convert({});
     std::filesystem::current_path(before);
     ASSERT_EQ(run.status, kConvertOk) << run.err;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), DialogAnswer(kSelection, 2, u"1", true));
@@ -176,7 +176,7 @@ TEST_F(ConvertTest, ReadsJwcTempInTheCurrentFolderByDefault)
 TEST_F(ConvertTest, FailedSaveExitsWithOne)
 {
     const std::u16string unreachable = folder.dir().File("missing-folder/answer.txt");
-    const Run run = Convert({File(), u"-o", unreachable});
+    const ConvertRun run = Convert({File(), u"-o", unreachable});
     EXPECT_EQ(run.status, kConvertSaveFailed);
     EXPECT_NE(run.err.find("cannot write " + U8(unreachable)), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
@@ -188,7 +188,7 @@ TEST_F(ConvertTest, AnsiCodePageReadsAndWritesTheSelection)
     const std::string selection = "lc1\r\npt 1 2\r\nch 0 0 3 0 \"\x94\x7B\x97\xA6 x\r\n";
     WriteBytes(folder.ExchangePath(), selection);
 
-    const Run run = Convert({u"--ansi-codepage", u"932", File()});
+    const ConvertRun run = Convert({u"--ansi-codepage", u"932", File()});
 
     ASSERT_EQ(run.status, kConvertOk) << run.err;
     EXPECT_NE(run.err.find("(ANSI code page 932)"), std::string::npos) << run.err;
