@@ -251,7 +251,7 @@ void Form1Window::OnCreate()
                                 16 + static_cast<int>(i) * 43, 28, 40, 20,
                                 kFirstRadioId + static_cast<int>(i));
     }
-    AddControl(panel1, L"STATIC", L"倍　率：", SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16);
+    WidenToText(AddControl(panel1, L"STATIC", L"倍　率：", SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16));
     edit1_ = AddControl(panel1, L"EDIT", L"1", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 72, 64, 73,
                         24, 0, WS_EX_CLIENTEDGE);
     ImmAssociateContext(edit1_, nullptr);
@@ -277,6 +277,24 @@ HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, const wcha
                                    instance_, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return control;
+}
+
+// A label grows to its text rather than wrapping it: a font whose wide
+// characters are wider than the layout assumed must not hide the colon.
+void Form1Window::WidenToText(HWND label)
+{
+    const std::u16string text = WindowText(label);
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, font_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    RECT bounds;
+    GetClientRect(label, &bounds);
+    if (extent.cx > bounds.right)
+        SetWindowPos(label, nullptr, 0, 0, extent.cx, bounds.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form1Window::OnCommand(int id)

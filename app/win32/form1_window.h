@@ -45,6 +45,7 @@ private:
     LRESULT OnControlColor(HDC dc);
     HWND AddControl(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style,
                     int left, int top, int width, int height, int id = 0, DWORD exStyle = 0);
+    void WidenToText(HWND label);
     POINT Position() const;
     void MoveTo(POINT position);
 
