@@ -134,6 +134,9 @@ struct TJwwMojisyu {
     int32_t col = 2;
 };
 
+// The font that the working attributes start from and fall back to.
+inline constexpr std::u16string_view kStandardFont = u"<ＭＳ ゴシック>";
+
 // Kind codes of TJwwEntNo::yn.
 enum TJwwKind : int32_t {
     kKindRemoved = 0,
@@ -265,6 +268,7 @@ public:
     bool SaveTempFile(const std::u16string& fn);
     void S_Init();
     void SendMem(const std::u16string& s);
+    void SendMem(std::u16string&& s);  // takes the line over without a copy
     void S_Comment(const std::u16string& s);
     void S_Area();
 
@@ -425,7 +429,15 @@ private:
     void SendEntSldE(int32_t i, const Overrides& o);
     void SendEntSldO(int32_t i, const Overrides& o);
     void SendEntSldG(int32_t i, const Overrides& o);
-    bool SendEntry(int32_t i, const Overrides& o);
+    void SendEntry(const TJwwEntNo& entry, const Overrides& o);
+    void SendLayers(const TJwwEntAttr& att, const Overrides& o);
+    void SendPen(const TJwwEntAttr& att, const Overrides& o);
+    void SendPointStyle(const TJwwEntAttr& att, const Overrides& o);
+    void SendTextStyle(const TJwwEntText& text, const Overrides& o);
+    void SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
+    void RestoreCurrentLayer();
+    struct CurveMember;
+    bool SendCurves(std::vector<CurveMember>& members, const Overrides& o);
 };
 
 // Growth rule of every array that grows by appends: raise `count` by one and,

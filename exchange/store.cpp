@@ -4,8 +4,6 @@
 
 namespace {
 
-const std::u16string kStandardFont = u"<ＭＳ ゴシック>";
-
 template <class T>
 void Release(std::vector<T>& array)
 {

@@ -15,6 +15,11 @@ std::u16string DecodeAnsi(std::string_view bytes);
 // Characters that the code page cannot hold become "?".
 std::string EncodeAnsi(std::u16string_view text);
 
+#ifndef _WIN32
+// The code page Windows would use for a POSIX locale name ("ja_JP.UTF-8").
+int CodePageForLocale(std::string_view locale);
+#endif
+
 std::u16string Utf8ToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view text);
 

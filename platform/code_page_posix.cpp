@@ -1,1 +1,218 @@
+// The ANSI code page on Linux: chosen from the locale's language as Windows
+// would choose it, converted with iconv.
+#include "platform/code_page.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <iconv.h>
+
+namespace platform {
+
+namespace {
+
+// Code page choice
+
+constexpr int kUtf8CodePage = 65001;
+constexpr int kWesternCodePage = 1252;
+
+struct LanguageCodePage {
+    const char* language;
+    int codePage;
+};
+
+constexpr LanguageCodePage kCodePages[] = {
+    {"ja", 932},   {"ko", 949},   {"zh", 936},   {"th", 874},   {"vi", 1258},
+    {"ru", 1251},  {"uk", 1251},  {"be", 1251},  {"bg", 1251},  {"sr", 1251},
+    {"mk", 1251},  {"kk", 1251},  {"ky", 1251},  {"tg", 1251},  {"mn", 1251},
+    {"tt", 1251},  {"ba", 1251},  {"cv", 1251},  {"pl", 1250},  {"cs", 1250},
+    {"sk", 1250},  {"hu", 1250},  {"sl", 1250},  {"hr", 1250},  {"ro", 1250},
+    {"sq", 1250},  {"bs", 1250},  {"el", 1253},  {"tr", 1254},  {"az", 1254},
+    {"he", 1255},  {"ar", 1256},  {"fa", 1256},  {"ur", 1256},  {"et", 1257},
+    {"lv", 1257},  {"lt", 1257},
+};
+
+// Traditional Chinese is written in Taiwan, Hong Kong and Macao.
+bool IsTraditionalChinese(std::string_view locale)
+{
+    const std::string_view territory = locale.substr(2, 3);
+    return territory == "_TW" || territory == "_HK" || territory == "_MO";
+}
+
+// The locale that governs text, by the precedence POSIX gives the variables.
+std::string_view TextLocale()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+int& SelectedCodePage()
+{
+    static int codePage = CodePageForLocale(TextLocale());
+    return codePage;
+}
+
+// Conversion
+
+// One iconv descriptor per direction, opened for the code page in force and
+// reopened when it changes.
+class Converter {
+public:
+    explicit Converter(bool toUnicode) : toUnicode_(toUnicode) {}
+    ~Converter() { Close(); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // nullptr when iconv does not know the code page.
+    iconv_t For(int codePage)
+    {
+        if (codePage != codePage_) {
+            Close();
+            const std::string name = "CP" + std::to_string(codePage);
+            handle_ = toUnicode_ ? iconv_open("UTF-16LE", name.c_str())
+                                 : iconv_open(name.c_str(), "UTF-16LE");
+            codePage_ = codePage;
+        }
+        if (handle_ == kInvalid) return nullptr;
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        return handle_;
+    }
+
+private:
+    static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
+
+    void Close()
+    {
+        if (handle_ != kInvalid) iconv_close(handle_);
+        handle_ = kInvalid;
+    }
+
+    bool toUnicode_;
+    int codePage_ = 0;
+    iconv_t handle_ = kInvalid;
+};
+
+// Runs `cd` over all of `in`. Where it stops at input it cannot convert,
+// `onInvalid(out, rest)` appends a stand-in and says how many bytes of the
+// rest to skip.
+template <class InvalidFn>
+void Convert(iconv_t cd, std::string_view in, std::string& out, InvalidFn&& onInvalid)
+{
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    std::size_t used = out.size();
+    out.resize(used + in.size() * 2 + 16);
+    while (inLeft > 0) {
+        char* outPtr = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        used = out.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        out.resize(used);
+        const std::size_t skip = std::min(onInvalid(out, std::string_view(inPtr, inLeft)), inLeft);
+        inPtr += skip;
+        inLeft -= skip;
+        used = out.size();
+        out.resize(used + inLeft * 2 + 16);
+    }
+    out.resize(used);
+}
+
+std::u16string FromLittleEndian(std::string_view bytes)
+{
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return text;
+}
+
+std::string ToLittleEndian(std::u16string_view text)
+{
+    std::string bytes(text.size() * 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return bytes;
+}
+
+// Without a converter only ASCII is known.
+std::u16string DecodeAscii(std::string_view bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (const char b : bytes)
+        text.push_back(static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD');
+    return text;
+}
+
+std::string EncodeAscii(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (const char16_t c : text) bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return bytes;
+}
+
+}  // namespace
+
+int CodePageForLocale(std::string_view locale)
+{
+    const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+    if (language == "zh" && IsTraditionalChinese(locale)) return 950;
+    for (const auto& entry : kCodePages)
+        if (language == entry.language) return entry.codePage;
+    return kWesternCodePage;
+}
+
+int AnsiCodePage() { return SelectedCodePage(); }
+
+void SetAnsiCodePage(int codePage) { SelectedCodePage() = codePage; }
+
+std::u16string DecodeAnsi(std::string_view bytes)
+{
+    const int codePage = AnsiCodePage();
+    if (codePage == kUtf8CodePage) return Utf8ToUtf16(bytes);
+    thread_local Converter decoder(true);
+    const iconv_t cd = decoder.For(codePage);
+    if (cd == nullptr) return DecodeAscii(bytes);
+    std::string utf16;
+    // A byte that does not begin a character, or a lead byte cut off at the
+    // end, stands for one replacement character; decoding goes on after it.
+    Convert(cd, bytes, utf16, [](std::string& out, std::string_view) {
+        out += "\xFD\xFF";
+        return std::size_t{1};
+    });
+    return FromLittleEndian(utf16);
+}
+
+std::string EncodeAnsi(std::u16string_view text)
+{
+    const int codePage = AnsiCodePage();
+    if (codePage == kUtf8CodePage) return Utf16ToUtf8(text);
+    thread_local Converter encoder(false);
+    const iconv_t cd = encoder.For(codePage);
+    if (cd == nullptr) return EncodeAscii(text);
+    const std::string utf16 = ToLittleEndian(text);
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    // One "?" for each code unit the code page lacks, as Windows writes it:
+    // two for a character beyond the Basic Multilingual Plane.
+    Convert(cd, utf16, bytes, [](std::string& out, std::string_view) {
+        out += '?';
+        return std::size_t{2};
+    });
+    return bytes;
+}
+
+}  // namespace platform

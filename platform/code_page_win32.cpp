@@ -1,1 +1,102 @@
+// The ANSI code page on Windows: the system's unless a program sets another.
+#include "platform/code_page.h"
 
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+int& SelectedCodePage()
+{
+    static int codePage = static_cast<int>(GetACP());
+    return codePage;
+}
+
+int ToInt(std::size_t size) { return static_cast<int>(size); }
+
+// Converts bytes that all decode; false at the first that does not.
+bool DecodeStrict(UINT codePage, std::string_view bytes, std::u16string& out)
+{
+    if (bytes.empty()) return true;
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                                           ToInt(bytes.size()), nullptr, 0);
+    if (length <= 0) return false;
+    const std::size_t used = out.size();
+    out.resize(used + static_cast<std::size_t>(length));
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), ToInt(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data() + used), length);
+    return true;
+}
+
+std::size_t CharLength(UINT codePage, char lead)
+{
+    return IsDBCSLeadByteEx(codePage, static_cast<BYTE>(lead)) ? 2 : 1;
+}
+
+// Character by character, so that each byte that does not decode becomes
+// one replacement character and the rest still decodes.
+void DecodeEachChar(UINT codePage, std::string_view bytes, std::u16string& out)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = CharLength(codePage, bytes[i]);
+        if (i + length <= bytes.size() && DecodeStrict(codePage, bytes.substr(i, length), out)) {
+            i += length;
+            continue;
+        }
+        out.push_back(u'\uFFFD');
+        ++i;
+    }
+}
+
+// Runs of a few thousand bytes, cut between characters, decode in one call;
+// only a run with a byte that does not decode goes character by character.
+std::u16string DecodeLeniently(UINT codePage, std::string_view bytes)
+{
+    constexpr std::size_t kRun = 4096;
+    std::u16string text;
+    text.reserve(bytes.size());
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        std::size_t end = begin;
+        while (end < bytes.size() && end - begin < kRun) end += CharLength(codePage, bytes[end]);
+        const std::string_view run = bytes.substr(begin, end - begin);
+        if (!DecodeStrict(codePage, run, text)) DecodeEachChar(codePage, run, text);
+        begin = end;
+    }
+    return text;
+}
+
+}  // namespace
+
+int AnsiCodePage() { return SelectedCodePage(); }
+
+void SetAnsiCodePage(int codePage) { SelectedCodePage() = codePage; }
+
+std::u16string DecodeAnsi(std::string_view bytes)
+{
+    const auto codePage = static_cast<UINT>(AnsiCodePage());
+    if (codePage == CP_UTF8) return Utf8ToUtf16(bytes);
+    std::u16string text;
+    if (DecodeStrict(codePage, bytes, text)) return text;
+    return DecodeLeniently(codePage, bytes);
+}
+
+std::string EncodeAnsi(std::u16string_view text)
+{
+    const auto codePage = static_cast<UINT>(AnsiCodePage());
+    if (codePage == CP_UTF8) return Utf16ToUtf8(text);
+    if (text.empty()) return {};
+    // No best-fit look-alikes: a character the code page lacks is a "?",
+    // never a different character that may mean something else in the file.
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()),
+                                           nullptr, 0, "?", nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()), bytes.data(),
+                        length, "?", nullptr);
+    return bytes;
+}
+
+}  // namespace platform

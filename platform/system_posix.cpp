@@ -19,9 +19,9 @@ namespace {
 
 std::string NativePath(const std::u16string& path) { return Utf16ToUtf8(path); }
 
-// What a Windows deletion refuses before touching the disk, in POSIX terms:
+// What Windows refuses as a path before touching the disk, in POSIX terms:
 // a name of blanks only, and a NUL that would cut the name short.
-bool IsDeletablePath(const std::u16string& path)
+bool IsUsablePath(const std::u16string& path)
 {
     if (path.find_first_not_of(u' ') == std::u16string::npos) return false;
     return path.find(u'\0') == std::u16string::npos;
@@ -65,13 +65,33 @@ KeyProbe escKeyProbe = nullptr;
 bool IsRegularFile(const std::u16string& path)
 {
     struct stat st {};
-    return IsDeletablePath(path) && ::stat(NativePath(path).c_str(), &st) == 0 &&
+    return IsUsablePath(path) && ::stat(NativePath(path).c_str(), &st) == 0 &&
            S_ISREG(st.st_mode);
 }
 
 bool EraseFile(const std::u16string& path)
 {
-    return IsDeletablePath(path) && ::unlink(NativePath(path).c_str()) == 0;
+    return IsUsablePath(path) && ::unlink(NativePath(path).c_str()) == 0;
+}
+
+std::optional<std::string> ReadFileBytes(const std::u16string& path)
+{
+    if (!IsUsablePath(path)) return std::nullopt;
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ::close(fd);
+            return got == 0 ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
 }
 
 std::u16string ProgramPath()
@@ -90,7 +110,7 @@ std::u16string ProgramPath()
 
 bool ReplaceFile(const std::u16string& path, std::string_view bytes)
 {
-    if (!IsDeletablePath(path)) return false;
+    if (!IsUsablePath(path)) return false;
     const std::string target = NativePath(path);
     std::string temporary;
     const int fd = CreateSibling(target, temporary);

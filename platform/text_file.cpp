@@ -1,1 +1,74 @@
+// Text files as the exchange and settings files need them: the encoding is
+// told by a byte-order mark or is the ANSI code page, and lines end in CR LF.
+#include "platform/text_file.h"
 
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+
+// A dangling last byte stands for one replacement character.
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string text;
+    text.reserve(bytes.size() / 2 + 1);
+    const int high = bigEndian ? 0 : 1;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(bytes[i + high]);
+        const auto lo = static_cast<unsigned char>(bytes[i + 1 - high]);
+        text.push_back(static_cast<char16_t>(hi << 8 | lo));
+    }
+    if (bytes.size() % 2 != 0) text.push_back(u'\uFFFD');
+    return text;
+}
+
+DecodedText Decode(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark))
+        return {Utf8ToUtf16(bytes.substr(kUtf8Mark.size())), TextEncoding::Utf8};
+    if (bytes.starts_with(kUtf16LEMark))
+        return {DecodeUtf16(bytes.substr(kUtf16LEMark.size()), false), TextEncoding::Utf16LE};
+    if (bytes.starts_with(kUtf16BEMark))
+        return {DecodeUtf16(bytes.substr(kUtf16BEMark.size()), true), TextEncoding::Utf16BE};
+    return {DecodeAnsi(bytes), TextEncoding::Ansi};
+}
+
+}  // namespace
+
+std::optional<DecodedText> ReadTextFile(const std::u16string& path)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return Decode(*bytes);
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    ForEachLine(text, [&lines](std::u16string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
+{
+    count = std::min(count, lines.size());
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) length += lines[i].size() + 2;
+    // One conversion of the whole text costs far less than one per line.
+    std::u16string text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += lines[i];
+        text += u"\r\n";
+    }
+    if (!utf8) return EncodeAnsi(text);
+    return std::string(kUtf8Mark) + Utf16ToUtf8(text);
+}
+
+}  // namespace platform

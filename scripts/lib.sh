@@ -42,6 +42,7 @@ wine_env() {
 # tenth of a second instead of several.
 wine_start() {
     wine_env
+    mkdir -p "$WINEPREFIX"
     wineserver -p
     "$(repo_root)/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
 }

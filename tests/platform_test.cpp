@@ -1,1 +1,210 @@
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using platform::TextEncoding;
+
+// Sets the ANSI code page for one test and restores it afterwards.
+class CodePageScope {
+public:
+    explicit CodePageScope(int codePage) : saved_(platform::AnsiCodePage())
+    {
+        platform::SetAnsiCodePage(codePage);
+    }
+    ~CodePageScope() { platform::SetAnsiCodePage(saved_); }
+    CodePageScope(const CodePageScope&) = delete;
+    CodePageScope& operator=(const CodePageScope&) = delete;
+
+private:
+    int saved_;
+};
+
+std::size_t FileCount(const std::string& dir)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::u8string(dir.begin(), dir.end())))
+        ++count;
+    return count;
+}
+
+// Reading
+
+TEST(ReadTextFile, DecodesByMarkOrTheAnsiCodePage)
+{
+    const CodePageScope japanese(932);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* expected;
+        TextEncoding encoding;
+    } cases[] = {
+        {"utf8", "\xEF\xBB\xBFhd\r\n図面ｱ😀", "hd\r\n図面ｱ😀", TextEncoding::Utf8},
+        {"utf8 mark only", "\xEF\xBB\xBF", "", TextEncoding::Utf8},
+        {"utf8 bad bytes", "\xEF\xBB\xBF" "a\xFF" "b\xE3\x81", "a\uFFFDb\uFFFD", TextEncoding::Utf8},
+        {"utf16le", std::string("\xFF\xFE" "h\0" "\xF3\x56" "\x3D\xD8" "\x00\xDE", 10), "h図😀",
+         TextEncoding::Utf16LE},
+        {"utf16be", std::string("\xFE\xFF" "\0h" "\x56\xF3" "\xD8\x3D" "\xDE\x00", 10), "h図😀",
+         TextEncoding::Utf16BE},
+        {"utf16 odd length", std::string("\xFF\xFE" "a\0b", 5), "a\uFFFD", TextEncoding::Utf16LE},
+        {"cp932", "hd\r\n\x90\x7D\x96\xCA \xB1\xB2 \x82\xA0", "hd\r\n図面 ｱｲ あ",
+         TextEncoding::Ansi},
+        {"cp932 bad trail byte", "a\x81 b", "a\uFFFD b", TextEncoding::Ansi},
+        {"cp932 lead byte at the end", "ab\x82", "ab\uFFFD", TextEncoding::Ansi},
+        {"empty", "", "", TextEncoding::Ansi},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteBytes(dir.path() + "/in.txt", c.bytes);
+        const auto decoded = platform::ReadTextFile(dir.File("in.txt"));
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_EQ(U8(decoded->text), c.expected) << c.name;
+        EXPECT_EQ(decoded->encoding, c.encoding) << c.name;
+    }
+}
+
+TEST(ReadTextFile, FailsForWhatIsNotAReadableFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(std::filesystem::path(dir.File("folder")));
+    EXPECT_FALSE(platform::ReadTextFile(dir.File("missing.txt")));
+    EXPECT_FALSE(platform::ReadTextFile(dir.File("folder")));
+    EXPECT_FALSE(platform::ReadTextFile(dir.File("no-such-folder/in.txt")));
+    EXPECT_FALSE(platform::ReadTextFile(u""));
+}
+
+TEST(SplitLines, EndsLinesAtCrLfCrOrLf)
+{
+    const struct {
+        std::u16string_view text;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {u"a\r\nb\rc\nd", {u"a", u"b", u"c", u"d"}},
+        {u"a\r\n", {u"a"}},
+        {u"a\n\nb", {u"a", u"", u"b"}},
+        {u"a\r\r\nb", {u"a", u"", u"b"}},
+        {u"a\n\r", {u"a", u""}},
+        {u"\r\n\r\n", {u"", u""}},
+        {u"no end", {u"no end"}},
+        {u"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::SplitLines(c.text), c.lines) << U8(c.text);
+}
+
+// Code pages
+
+TEST(CodePage, EncodesWhatItCanAndQuestionMarksTheRest)
+{
+    const CodePageScope japanese(932);
+    EXPECT_EQ(platform::EncodeAnsi(u"hd 図面ｱ"), "hd \x90\x7D\x96\xCA\xB1");
+    EXPECT_EQ(platform::EncodeAnsi(u"a한b"), "a?b");
+    EXPECT_EQ(platform::EncodeAnsi(u"a\U0001F600b"), "a??b");
+    EXPECT_EQ(platform::EncodeAnsi(u"a\xD800"), "a?");
+    EXPECT_EQ(platform::EncodeAnsi(u""), "");
+}
+
+TEST(CodePage, ConvertsLongTextsWhole)
+{
+    const CodePageScope japanese(932);
+    std::u16string text;
+    for (int i = 0; i < 20000; ++i) text += u"点ﾏ?a\uFFFD";
+    const std::string bytes = platform::EncodeAnsi(text);
+    EXPECT_EQ(bytes.size(), 20000u * 6);
+    std::u16string expected;
+    for (int i = 0; i < 20000; ++i) expected += u"点ﾏ?a?";
+    EXPECT_EQ(platform::DecodeAnsi(bytes), expected);
+}
+
+TEST(CodePage, WesternCodePage)
+{
+    const CodePageScope western(1252);
+    EXPECT_EQ(platform::DecodeAnsi("caf\xE9 \x80"), u"café €");
+    EXPECT_EQ(platform::EncodeAnsi(u"café €図"), "caf\xE9 \x80?");
+}
+
+#ifndef _WIN32
+TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
+{
+    const struct {
+        const char* locale;
+        int codePage;
+    } cases[] = {
+        {"ja_JP.UTF-8", 932}, {"ja", 932},          {"ko_KR.UTF-8", 949}, {"zh_CN.UTF-8", 936},
+        {"zh_SG", 936},       {"zh_TW.UTF-8", 950}, {"zh_HK", 950},       {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},      {"bg_BG", 1251},      {"pl_PL", 1250},      {"el_GR", 1253},
+        {"en_US.UTF-8", 1252}, {"de_DE@euro", 1252}, {"C", 1252},         {"POSIX", 1252},
+        {"", 1252},           {"z", 1252},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::CodePageForLocale(c.locale), c.codePage) << c.locale;
+}
+#endif
+
+// Writing
+
+TEST(EncodeLines, EndsEveryLineWithCrLf)
+{
+    const CodePageScope japanese(932);
+    const std::vector<std::u16string> lines = {u"hd", u"点", u"", u"unused"};
+    EXPECT_EQ(platform::EncodeLines(lines, 3, true), "\xEF\xBB\xBFhd\r\n点\r\n\r\n");
+    EXPECT_EQ(platform::EncodeLines(lines, 3, false), "hd\r\n\x93\x5F\r\n\r\n");
+    EXPECT_EQ(platform::EncodeLines(lines, 0, true), "\xEF\xBB\xBF");
+    EXPECT_EQ(platform::EncodeLines(lines, 0, false), "");
+    EXPECT_EQ(platform::EncodeLines(lines, 99, false), "hd\r\n\x93\x5F\r\n\r\nunused\r\n");
+}
+
+TEST(ReplaceFile, WritesAndReplacesInOneStep)
+{
+    TempDir dir;
+    const std::u16string path = dir.File("out 点.txt");
+    ASSERT_TRUE(platform::ReplaceFile(path, "first"));
+    EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), "first");
+    ASSERT_TRUE(platform::ReplaceFile(path, std::string_view("x\0y", 3)));
+    EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), std::string("x\0y", 3));
+    ASSERT_TRUE(platform::ReplaceFile(path, ""));
+    EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), "");
+    EXPECT_EQ(FileCount(dir.path()), 1u);
+}
+
+TEST(ReplaceFile, FailsWithoutLeavingATemporaryFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(std::filesystem::path(dir.File("folder")));
+    EXPECT_FALSE(platform::ReplaceFile(dir.File("no-such-folder/out.txt"), "x"));
+    EXPECT_FALSE(platform::ReplaceFile(dir.File("folder"), "x"));
+    EXPECT_FALSE(platform::ReplaceFile(u"", "x"));
+    EXPECT_EQ(FileCount(dir.path()), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.File("folder"))));
+}
+
+TEST(TextFile, LinesSurviveAWriteAndARead)
+{
+    const CodePageScope japanese(932);
+    const std::vector<std::u16string> lines = {u"hd", u"ch 1.5 -2 1 0 \"図面ｱ", u"", u"pt 0 0"};
+    TempDir dir;
+    for (const bool utf8 : {true, false}) {
+        ASSERT_TRUE(platform::ReplaceFile(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
+        const auto decoded = platform::ReadTextFile(dir.File("t.txt"));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi);
+        EXPECT_EQ(platform::SplitLines(decoded->text), lines);
+    }
+}
+
+// Program
+
+TEST(ProgramPath, NamesTheRunningProgram)
+{
+    const std::u16string path = platform::ProgramPath();
+    const std::u16string name = std::filesystem::path(path).stem().u16string();
+    EXPECT_EQ(name, u"unit_tests");
+    EXPECT_TRUE(platform::IsRegularFile(path));
+}
+
+}  // namespace
