@@ -404,6 +404,27 @@ private:
     int32_t ConvLtp(int32_t ltp);
     int32_t ColToRGB(int32_t col);
 
+    // Reader (reader.cpp): the tokens of the line being read. Their storage
+    // is kept from line to line, so that a large file is read without an
+    // allocation per line.
+    class TokenList {
+    public:
+        static constexpr int32_t kMaxTokens = 400;
+        // Splits `line`; tokens after the last possible one are dropped.
+        void Split(std::u16string_view line);
+        // The token count; 0 for a line without any character to read.
+        int32_t size() const { return n_; }
+        // Token k; empty beyond the last token.
+        std::u16string_view operator[](int32_t k) const;
+
+    private:
+        std::u16string chars_;  // every token's characters, one token after another
+        std::array<std::size_t, kMaxTokens> ends_{};
+        int32_t n_ = 0;
+    };
+    class LineReader;  // applies one split line to the store
+    TokenList t_Tokens;
+
     // The append procedure shared by the reader and the append interface:
     // registers kind `yn` in the order list and returns the new record of
     // `array`, its attributes filled from the working attributes.

@@ -1,1 +1,754 @@
+// The reader: loads an exchange file into the store, one line at a time.
+#include <cmath>
 
+#include "exchange/jww_gaibu.h"
+#include "platform/text_file.h"
+#include "util/my_func.h"
+
+namespace {
+
+// Corners of an "sl" solid that lie closer than this are one corner, so that
+// a solid with a repeated corner arrives with fewer corners.
+constexpr double kCornerTolerance = 1e-12;
+
+constexpr std::size_t kRgbValues = std::tuple_size_v<decltype(TJGdata::RGB)>;
+
+struct Corner {
+    double x = 0, y = 0;
+};
+
+bool SameCorner(Corner a, Corner b)
+{
+    return std::fabs(a.x - b.x) <= kCornerTolerance && std::fabs(a.y - b.y) <= kCornerTolerance;
+}
+
+// The corners that a solid keeps once repeated corners are merged: two, three
+// or four of them.
+struct SolidCorners {
+    int32_t count = 0;
+    std::array<Corner, 4> at{};
+};
+
+SolidCorners ThreeCornerSolid(Corner p1, Corner p2, Corner p3)
+{
+    if (SameCorner(p1, p2))
+        return {2, {p1, p3}};
+    if (SameCorner(p2, p3))
+        return {2, {p1, p2}};
+    return {3, {p1, p2, p3}};
+}
+
+SolidCorners FourCornerSolid(Corner p1, Corner p2, Corner p3, Corner p4)
+{
+    if (SameCorner(p1, p2) && SameCorner(p1, p3))
+        return {2, {p1, p4}};
+    if (SameCorner(p2, p3) && SameCorner(p2, p4))
+        return {2, {p1, p2}};
+    if (SameCorner(p1, p2) && SameCorner(p3, p4))
+        return {2, {p1, p3}};
+    if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3))
+        return {3, {p1, p2, p3}};
+    if (SameCorner(p3, p1) || SameCorner(p3, p2))
+        return {3, {p1, p2, p4}};
+    if (SameCorner(p2, p1))
+        return {3, {p1, p3, p4}};
+    return {4, {p1, p2, p3, p4}};
+}
+
+// Value of one hexadecimal digit; anything else is 0.
+int32_t HexDigit(std::u16string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return 0;
+    const char16_t c = text[at];
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return 0;
+}
+
+bool IsLayerGroup(int32_t v) { return v >= 0 && v < 16; }
+
+}  // namespace
+
+// ---- Tokens ------------------------------------------------------------------
+
+void TJGdata::TokenList::Split(std::u16string_view line)
+{
+    chars_.clear();
+    int32_t current = 0;
+    std::size_t tokenStart = 0;
+    bool literal = false;
+    for (const char16_t c : line) {
+        if (!literal) {
+            if (c == u'"') {
+                literal = true;
+                continue;
+            }
+            if (c == u'=') {
+                chars_.push_back(c);
+                literal = true;
+                continue;
+            }
+            if (c == u' ' || c == u'\t') {
+                if (chars_.size() == tokenStart)
+                    continue;
+                ends_[static_cast<std::size_t>(current)] = tokenStart = chars_.size();
+                if (++current == kMaxTokens)
+                    break;
+                continue;
+            }
+        }
+        if (c >= u' ')
+            chars_.push_back(c);
+    }
+    if (current == kMaxTokens) {
+        n_ = kMaxTokens;
+        return;
+    }
+    ends_[static_cast<std::size_t>(current)] = chars_.size();
+    n_ = (current == 0 && chars_.empty()) ? 0 : current + 1;
+}
+
+std::u16string_view TJGdata::TokenList::operator[](int32_t k) const
+{
+    if (k < 0 || k >= n_)
+        return {};
+    const std::size_t end = ends_[static_cast<std::size_t>(k)];
+    const std::size_t start = k == 0 ? 0 : ends_[static_cast<std::size_t>(k) - 1];
+    return std::u16string_view(chars_).substr(start, end - start);
+}
+
+// ---- Line forms ----------------------------------------------------------------
+
+class TJGdata::LineReader {
+public:
+    LineReader(TJGdata& jg, const TokenList& tokens) : jg_(jg), t_(tokens), n_(tokens.size()) {}
+
+    // Applies the first line form that fits token 0 and the token count.
+    void Apply();
+
+private:
+    enum class Match { Exact, Prefix, Any };
+    static constexpr int32_t kAny = TokenList::kMaxTokens;  // no upper bound on the count
+    using Read = void (LineReader::*)(int32_t arg);
+    struct LineForm {
+        std::u16string_view keyword;
+        Match match;
+        int32_t minCount, maxCount;
+        Read read;
+        int32_t arg;  // what the form passes to `read`: a text code, a bit, ...
+    };
+    static const LineForm kForms[];
+
+    bool Fits(const LineForm& form) const;
+
+    // Token values; what does not read as a number is 0, and so is a real
+    // beyond the double range, so that one bad value does not end the load.
+    int32_t Int(int32_t k) const { return TextToInt(t_[k]); }
+    double Real(int32_t k) const { return RealOf(t_[k]); }
+    static double RealOf(std::u16string_view text);
+    // The reals of fields first, first + 1, ... into `targets`.
+    void Reals(int32_t first, std::initializer_list<double*> targets) const;
+    Corner CornerAt(int32_t k) const { return {Real(k), Real(k + 1)}; }
+    std::u16string GluedName() const;
+
+    // Header lines.
+    void ZumenFileName(int32_t);
+    void AxisAngle(int32_t);
+    void GroupScales(int32_t);
+    void DrawingSize(int32_t);
+    void TextSizeReals(int32_t field);
+    void TextSizeColours(int32_t);
+    void DrawingScale(int32_t);
+    void Area(int32_t);
+    void RgbTable(int32_t);
+    void GroupName(int32_t);
+    void LayerName(int32_t);
+    void IndexedPoint(int32_t);
+
+    // Attribute and mode lines.
+    void LayerGroup(int32_t);
+    void Layer(int32_t);
+    void PenColour(int32_t);
+    void LineType(int32_t);
+    void LineWidth(int32_t);
+    void Font(int32_t);
+    void TextSize(int32_t);
+    void TextCc(int32_t);
+    void AttributeBit(int32_t bit);
+    void PointColour(int32_t);
+    void PolylineStart(int32_t);
+    void DimensionStart(int32_t);
+    void ModesEnd(int32_t);
+    void IndexedPointTie(int32_t);
+
+    // Entity lines.
+    void Circle(int32_t);
+    void Arc(int32_t);
+    void Text(int32_t code);
+    void Point(int32_t);
+    void Mark(int32_t);
+    void Block(int32_t);
+    void Solid(int32_t);
+    void SolidC(int32_t);
+    void SolidE(int32_t);
+    void SolidO(int32_t);
+    void SolidG(int32_t);
+    void Segment(int32_t);
+
+    void FillText(TJwwEntText& text, int32_t code);
+    void FillSegment(TJwwEntLine& line, int32_t crvNo);
+    void AppendSolid(const SolidCorners& corners);
+    template <class Record>
+    Record& AppendCircularSolid(int32_t kind, int32_t& count, std::vector<Record>& array);
+    // After an entity: the one-shot attributes are spent and both modes end.
+    void EntityDone();
+
+    TJGdata& jg_;
+    const TokenList& t_;
+    const int32_t n_;
+    std::u16string_view rest_;  // token 0 after the matched keyword
+};
+
+// Tried from first to last; the first form that fits reads the line. The
+// order decides between forms that share a prefix ("lgn" before "lg") and
+// lets a keyword line with the wrong count fall through to the four-token
+// line at the end.
+const TJGdata::LineReader::LineForm TJGdata::LineReader::kForms[] = {
+    {u"file=", Match::Prefix, 1, kAny, &LineReader::ZumenFileName, 0},
+    {u"hk", Match::Exact, 2, kAny, &LineReader::AxisAngle, 0},
+    {u"hs", Match::Exact, 17, kAny, &LineReader::GroupScales, 0},
+    {u"hzs", Match::Exact, 3, kAny, &LineReader::DrawingSize, 0},
+    {u"hcw", Match::Exact, 11, kAny, &LineReader::TextSizeReals, 0},
+    {u"hch", Match::Exact, 11, kAny, &LineReader::TextSizeReals, 1},
+    {u"hcd", Match::Exact, 11, kAny, &LineReader::TextSizeReals, 2},
+    {u"hcc", Match::Exact, 11, kAny, &LineReader::TextSizeColours, 0},
+    {u"bz", Match::Exact, 1, kAny, &LineReader::DrawingScale, 0},
+    {u"hn", Match::Exact, 5, kAny, &LineReader::Area, 0},
+    {u"hrgb", Match::Exact, 9, kAny, &LineReader::RgbTable, 0},
+    {u"lgn", Match::Prefix, 1, kAny, &LineReader::GroupName, 0},
+    {u"lyn", Match::Prefix, 1, kAny, &LineReader::LayerName, 0},
+    {u"lg", Match::Prefix, 1, kAny, &LineReader::LayerGroup, 0},
+    {u"ly", Match::Prefix, 1, kAny, &LineReader::Layer, 0},
+    {u"lc", Match::Prefix, 1, kAny, &LineReader::PenColour, 0},
+    {u"lt", Match::Prefix, 1, kAny, &LineReader::LineType, 0},
+    {u"lw", Match::Prefix, 1, kAny, &LineReader::LineWidth, 0},
+    {u"cn$", Match::Prefix, 1, kAny, &LineReader::Font, 0},
+    {u"cn", Match::Prefix, 1, kAny, &LineReader::TextSize, 0},
+    {u"cc", Match::Prefix, 1, kAny, &LineReader::TextCc, 0},
+    {u"z1", Match::Exact, 1, kAny, &LineReader::AttributeBit, 1},
+    {u"z2", Match::Exact, 1, kAny, &LineReader::AttributeBit, 2},
+    {u"z3", Match::Exact, 1, kAny, &LineReader::AttributeBit, 4},
+    {u"z4", Match::Exact, 1, kAny, &LineReader::AttributeBit, 8},
+    {u"z5", Match::Exact, 1, kAny, &LineReader::AttributeBit, 16},
+    {u"pn", Match::Prefix, 1, kAny, &LineReader::PointColour, 0},
+    {u"pl", Match::Exact, 1, kAny, &LineReader::PolylineStart, 0},
+    {u"msg", Match::Exact, 1, kAny, &LineReader::DimensionStart, 0},
+    {u"#", Match::Exact, 1, kAny, &LineReader::ModesEnd, 0},
+    {u"hp", Match::Prefix, 3, kAny, &LineReader::IndexedPoint, 0},
+    {u"hhp", Match::Prefix, 1, kAny, &LineReader::IndexedPointTie, 0},
+    {u"ci", Match::Exact, 4, 4, &LineReader::Circle, 0},
+    {u"ci", Match::Exact, 8, kAny, &LineReader::Arc, 0},
+    {u"ch", Match::Exact, 6, kAny, &LineReader::Text, 0},
+    {u"cv", Match::Exact, 6, kAny, &LineReader::Text, 1},
+    {u"cs", Match::Exact, 6, kAny, &LineReader::Text, 2},
+    {u"cr", Match::Exact, 6, kAny, &LineReader::Text, 3},
+    {u"co", Match::Exact, 6, kAny, &LineReader::Text, 4},
+    {u"cp", Match::Exact, 6, kAny, &LineReader::Text, 5},
+    {u"ct", Match::Exact, 6, kAny, &LineReader::Text, 6},
+    {u"ck", Match::Exact, 6, kAny, &LineReader::Text, 7},
+    {u"cz", Match::Exact, 6, kAny, &LineReader::Text, 8},
+    {u"c2", Match::Exact, 6, kAny, &LineReader::Text, 9},
+    {u"pt", Match::Exact, 3, 3, &LineReader::Point, 0},
+    {u"pt", Match::Exact, 6, kAny, &LineReader::Mark, 0},
+    {u"BL", Match::Exact, 4, kAny, &LineReader::Block, 0},
+    {u"sl", Match::Exact, 5, 5, &LineReader::Solid, 0},
+    {u"sl", Match::Exact, 7, 7, &LineReader::Solid, 0},
+    {u"sl", Match::Exact, 9, kAny, &LineReader::Solid, 0},
+    {u"sc", Match::Exact, 9, kAny, &LineReader::SolidC, 0},
+    {u"se", Match::Exact, 9, kAny, &LineReader::SolidE, 0},
+    {u"so", Match::Exact, 9, kAny, &LineReader::SolidO, 0},
+    {u"sg", Match::Exact, 9, kAny, &LineReader::SolidG, 0},
+    {u"", Match::Any, 4, 4, &LineReader::Segment, 0},
+};
+
+bool TJGdata::LineReader::Fits(const LineForm& form) const
+{
+    if (n_ < form.minCount || n_ > form.maxCount)
+        return false;
+    const std::u16string_view keyword = t_[0];
+    switch (form.match) {
+    case Match::Exact:
+        return keyword == form.keyword;
+    case Match::Prefix:
+        return keyword.starts_with(form.keyword);
+    case Match::Any:
+        return true;
+    }
+    return false;
+}
+
+void TJGdata::LineReader::Apply()
+{
+    for (const LineForm& form : kForms) {
+        if (!Fits(form))
+            continue;
+        rest_ = t_[0].substr(form.keyword.size());
+        (this->*form.read)(form.arg);
+        return;
+    }
+}
+
+void TJGdata::LineReader::Reals(int32_t first, std::initializer_list<double*> targets) const
+{
+    for (double* target : targets)
+        *target = Real(first++);
+}
+
+double TJGdata::LineReader::RealOf(std::u16string_view text)
+{
+    try {
+        return TextToReal(text);
+    } catch (const RealOverflow&) {
+        return 0;
+    }
+}
+
+// The rest of token 0 and every later token, joined by single blanks: names
+// keep their words even when the host did not quote them.
+std::u16string TJGdata::LineReader::GluedName() const
+{
+    std::u16string name(rest_);
+    for (int32_t k = 1; k < n_; ++k) {
+        name += u' ';
+        name += t_[k];
+    }
+    return name;
+}
+
+// ---- Header lines ----------------------------------------------------------------
+
+void TJGdata::LineReader::ZumenFileName(int32_t) { jg_.ZumenFile = rest_; }
+
+void TJGdata::LineReader::AxisAngle(int32_t) { jg_.Jikukaku = Real(1); }
+
+void TJGdata::LineReader::GroupScales(int32_t)
+{
+    for (int32_t j = 0; j < 16; ++j)
+        jg_.LGrpScale[static_cast<std::size_t>(j)] = Real(j + 1);
+}
+
+void TJGdata::LineReader::DrawingSize(int32_t) { Reals(1, {&jg_.ZumenXsize, &jg_.ZumenYsize}); }
+
+void TJGdata::LineReader::TextSizeReals(int32_t field)
+{
+    static constexpr double TJwwMojisyu::*kFields[] = {&TJwwMojisyu::w, &TJwwMojisyu::h,
+                                                       &TJwwMojisyu::d};
+    for (int32_t k = 1; k <= 10; ++k)
+        jg_.Mojisyu[static_cast<std::size_t>(k) - 1].*kFields[field] = Real(k);
+}
+
+void TJGdata::LineReader::TextSizeColours(int32_t)
+{
+    for (int32_t k = 1; k <= 10; ++k)
+        jg_.Mojisyu[static_cast<std::size_t>(k) - 1].col = Int(k);
+}
+
+void TJGdata::LineReader::DrawingScale(int32_t) { jg_.Zusun = true; }
+
+void TJGdata::LineReader::Area(int32_t)
+{
+    Reals(1, {&jg_.AreaX1, &jg_.AreaY1, &jg_.AreaX2, &jg_.AreaY2});
+}
+
+// Values beyond the table are ignored.
+void TJGdata::LineReader::RgbTable(int32_t)
+{
+    const std::size_t values = std::min(static_cast<std::size_t>(n_) - 1, kRgbValues);
+    for (std::size_t j = 0; j < values; ++j)
+        jg_.RGB[j] = Int(static_cast<int32_t>(j) + 1);
+}
+
+// The append interface may have selected a group or layer outside the
+// tables; such a name has nowhere to go and is ignored.
+void TJGdata::LineReader::GroupName(int32_t)
+{
+    if (IsLayerGroup(jg_.w_LGrp))
+        jg_.LGrpName[static_cast<std::size_t>(jg_.w_LGrp)] = GluedName();
+}
+
+void TJGdata::LineReader::LayerName(int32_t)
+{
+    if (IsLayerGroup(jg_.w_LGrp) && IsLayerGroup(jg_.w_Lay))
+        jg_.LayName[static_cast<std::size_t>(jg_.w_LGrp * 16 + jg_.w_Lay)] = GluedName();
+}
+
+void TJGdata::LineReader::IndexedPoint(int32_t)
+{
+    static constexpr std::u16string_view kSuffixes[] = {u"-", u"ln", u"ci", u"ch"};
+    const std::u16string_view keyword = t_[0];
+    std::size_t numberEnd = keyword.size();
+    int32_t status = 0;
+    for (int32_t s = 0; s < 4; ++s) {
+        const std::size_t at = keyword.find(kSuffixes[s], 2);
+        if (at == std::u16string_view::npos)
+            continue;
+        numberEnd = at;
+        status = s + 1;
+    }
+    const int32_t k = TextToInt(keyword.substr(2, numberEnd - 2));
+    if (k < 1 || k > 99)
+        return;
+    jg_.IPoints[static_cast<std::size_t>(k)] = {true, Real(1), Real(2), status};
+    ++jg_.IPointN;
+}
+
+// ---- Attribute and mode lines ----------------------------------------------------
+
+namespace {
+
+// The first value of an attribute in the file becomes its current value.
+template <class T>
+void TakeFirst(bool& flag, T& current, const T& value)
+{
+    if (!flag)
+        return;
+    current = value;
+    flag = false;
+}
+
+}  // namespace
+
+void TJGdata::LineReader::LayerGroup(int32_t)
+{
+    const int32_t v = HexDigit(rest_, 0);
+    jg_.w_LGrp = v;
+    if (n_ >= 2)
+        jg_.LGrpStat[static_cast<std::size_t>(v)] = Int(1);
+    TakeFirst(jg_.w_FlgLGrp, jg_.CurLGrp, v);
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::Layer(int32_t)
+{
+    const int32_t v = HexDigit(rest_, 0);
+    jg_.w_Lay = v;
+    if (n_ >= 2 && IsLayerGroup(jg_.w_LGrp))
+        jg_.LayStat[static_cast<std::size_t>(jg_.w_LGrp * 16 + v)] = Int(1);
+    TakeFirst(jg_.w_FlgLay, jg_.CurLay, v);
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::PenColour(int32_t)
+{
+    const int32_t v = TextToInt(rest_);
+    jg_.w_Col = v;
+    if (v == 10 && n_ >= 2)
+        jg_.w_SlCol = Int(1);
+    TakeFirst(jg_.w_FlgCol, jg_.CurCol, v);
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::LineType(int32_t)
+{
+    const int32_t v = TextToInt(rest_);
+    jg_.w_Ltp = v;
+    TakeFirst(jg_.w_FlgLtp, jg_.CurLtp, v);
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::LineWidth(int32_t)
+{
+    const int32_t v = TextToInt(rest_);
+    jg_.w_Wid = v;
+    jg_.WidF = true;
+    TakeFirst(jg_.w_FlgWid, jg_.CurWid, v);
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::Font(int32_t)
+{
+    jg_.w_Font = rest_;
+    if (jg_.CurFont.empty())
+        jg_.CurFont = rest_;
+    jg_.w_CrvFl = false;
+}
+
+// Only the free size (kind 0) carries its own width, height, d value and
+// colour; a free-size line without all four keeps the previous ones.
+void TJGdata::LineReader::TextSize(int32_t)
+{
+    const int32_t v = TextToInt(rest_);
+    const bool freeSize = v == 0 && n_ >= 5;
+    jg_.w_Mjs = v;
+    if (freeSize) {
+        jg_.w_MjsW = Real(1);
+        jg_.w_MjsH = Real(2);
+        jg_.w_MjsD = Real(3);
+        jg_.w_MjsC = Int(4);
+    }
+    if (jg_.w_FlgMjs) {
+        jg_.CurMjs = v;
+        if (freeSize) {
+            jg_.CurMjsW = jg_.w_MjsW;
+            jg_.CurMjsH = jg_.w_MjsH;
+            jg_.CurMjsD = jg_.w_MjsD;
+            jg_.CurMjsC = jg_.w_MjsC;
+        }
+        jg_.w_FlgMjs = false;
+    }
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::TextCc(int32_t)
+{
+    const int32_t v = TextToInt(rest_.substr(0, 1));
+    jg_.w_Mbs = (v >= 0 && v <= 8) ? v : 0;
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::AttributeBit(int32_t bit) { jg_.w_Attr |= bit; }
+
+void TJGdata::LineReader::PointColour(int32_t)
+{
+    jg_.w_PtCol = TextToInt(rest_);
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::PolylineStart(int32_t)
+{
+    ++jg_.w_CrvNo;
+    jg_.w_CrvFl = true;
+    jg_.w_DimFl = false;
+}
+
+void TJGdata::LineReader::DimensionStart(int32_t)
+{
+    jg_.w_DimFl = true;
+    jg_.w_CrvFl = false;
+}
+
+void TJGdata::LineReader::ModesEnd(int32_t)
+{
+    jg_.w_CrvFl = false;
+    jg_.w_DimFl = false;
+}
+
+// The number may be followed by a status suffix, which says nothing more
+// about the tie and is skipped.
+void TJGdata::LineReader::IndexedPointTie(int32_t)
+{
+    static constexpr std::u16string_view kSuffixes[] = {u"ln", u"ci", u"ch"};
+    const std::u16string_view keyword = t_[0];
+    std::size_t numberEnd = keyword.size();
+    for (const std::u16string_view suffix : kSuffixes) {
+        const std::size_t at = keyword.find(suffix, 3);
+        if (at != std::u16string_view::npos)
+            numberEnd = at;
+    }
+    jg_.w_IPNo = TextToInt(keyword.substr(3, numberEnd - 3));
+}
+
+// ---- Entity lines ----------------------------------------------------------------
+
+void TJGdata::LineReader::EntityDone()
+{
+    jg_.w_Attr = 0;
+    jg_.w_IPNo = 0;
+    jg_.w_CrvFl = false;
+    jg_.w_DimFl = false;
+}
+
+void TJGdata::LineReader::Circle(int32_t)
+{
+    TJwwEntCircle& circle = jg_.AppendEntity(kKindCircle, jg_.EntCircN, jg_.EntCirc);
+    Reals(1, {&circle.cx, &circle.cy, &circle.cr});
+    EntityDone();
+}
+
+void TJGdata::LineReader::Arc(int32_t)
+{
+    TJwwEntArc& arc = jg_.AppendEntity(kKindArc, jg_.EntArcN, jg_.EntArc);
+    Reals(1, {&arc.cx, &arc.cy, &arc.cr, &arc.sa, &arc.ea, &arc.he, &arc.ka});
+    EntityDone();
+}
+
+// A text takes its size and colour from its size kind, or from the free
+// size when the kind is not one of the ten.
+void TJGdata::LineReader::FillText(TJwwEntText& text, int32_t code)
+{
+    jg_.GetWorkAttr(text.att);
+    text.no = code;
+    text.cc = jg_.w_Mbs;
+    text.cn = jg_.w_Mjs;
+    if (jg_.w_Mjs >= 1 && jg_.w_Mjs <= 10) {
+        const TJwwMojisyu& kind = jg_.Mojisyu[static_cast<std::size_t>(jg_.w_Mjs) - 1];
+        text.mw = kind.w;
+        text.mh = kind.h;
+        text.md = kind.d;
+        text.att.Col = kind.col;
+    } else {
+        text.mw = jg_.w_MjsW;
+        text.mh = jg_.w_MjsH;
+        text.md = jg_.w_MjsD;
+        text.att.Col = jg_.w_MjsC;
+    }
+    Reals(1, {&text.x1, &text.y1, &text.x2, &text.y2});
+    text.fo = jg_.w_Font;
+    text.st = t_[5];
+}
+
+// In dimension mode a "cs" line is the dimension's text, joined to the
+// dimension line read before it.
+void TJGdata::LineReader::Text(int32_t code)
+{
+    if (code == 2 && jg_.w_DimFl) {
+        TJwwEntDim& dim = jg_.AppendEntity(kKindDim, jg_.EntDimN, jg_.EntDim);
+        dim.lin = jg_.EntSunLine;
+        dim.lin.CrvNo = 0;
+        FillText(dim.txt, code);
+    } else {
+        FillText(jg_.AppendEntity(kKindText, jg_.EntTextN, jg_.EntText), code);
+    }
+    EntityDone();
+}
+
+void TJGdata::LineReader::Point(int32_t)
+{
+    TJwwEntPnt& point = jg_.AppendEntity(kKindPoint, jg_.EntPntN, jg_.EntPnt);
+    point.att.Col = jg_.w_PtCol;
+    Reals(1, {&point.px, &point.py});
+    EntityDone();
+}
+
+void TJGdata::LineReader::Mark(int32_t)
+{
+    TJwwEntMark& mark = jg_.AppendEntity(kKindMark, jg_.EntMarkN, jg_.EntMark);
+    mark.att.Col = jg_.w_PtCol;
+    Reals(1, {&mark.px, &mark.py, &mark.bai, &mark.ang});
+    mark.cod = Int(5);
+    EntityDone();
+}
+
+void TJGdata::LineReader::Block(int32_t)
+{
+    TJwwEntBlk& block = jg_.AppendEntity(kKindBlock, jg_.EntBlkN, jg_.EntBlk);
+    Reals(1, {&block.px, &block.py});
+    block.nam = t_[3];
+    EntityDone();
+}
+
+void TJGdata::LineReader::Solid(int32_t)
+{
+    const Corner p1 = CornerAt(1), p2 = CornerAt(3);
+    if (n_ == 5)
+        AppendSolid({2, {p1, p2}});
+    else if (n_ == 7)
+        AppendSolid(ThreeCornerSolid(p1, p2, CornerAt(5)));
+    else
+        AppendSolid(FourCornerSolid(p1, p2, CornerAt(5), CornerAt(7)));
+    EntityDone();
+}
+
+void TJGdata::LineReader::AppendSolid(const SolidCorners& c)
+{
+    const auto& p = c.at;
+    if (c.count == 2) {
+        TJwwEntSld2& s = jg_.AppendEntity(kKindSolid2, jg_.EntSld2N, jg_.EntSld2);
+        s.Color = jg_.w_SlCol;
+        s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
+    } else if (c.count == 3) {
+        TJwwEntSld3& s = jg_.AppendEntity(kKindSolid3, jg_.EntSld3N, jg_.EntSld3);
+        s.Color = jg_.w_SlCol;
+        s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
+        s.x3 = p[2].x, s.y3 = p[2].y;
+    } else {
+        TJwwEntSld4& s = jg_.AppendEntity(kKindSolid4, jg_.EntSld4N, jg_.EntSld4);
+        s.Color = jg_.w_SlCol;
+        s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
+        s.x3 = p[2].x, s.y3 = p[2].y, s.x4 = p[3].x, s.y4 = p[3].y;
+    }
+}
+
+template <class Record>
+Record& TJGdata::LineReader::AppendCircularSolid(int32_t kind, int32_t& count,
+                                                 std::vector<Record>& array)
+{
+    Record& solid = jg_.AppendEntity(kind, count, array);
+    solid.Color = jg_.w_SlCol;
+    Reals(1, {&solid.cx, &solid.cy, &solid.cr, &solid.he, &solid.ka, &solid.sa, &solid.da});
+    return solid;
+}
+
+void TJGdata::LineReader::SolidC(int32_t)
+{
+    AppendCircularSolid(kKindSolidC, jg_.EntSldCN, jg_.EntSldC).fl = Int(8);
+    EntityDone();
+}
+
+void TJGdata::LineReader::SolidE(int32_t)
+{
+    AppendCircularSolid(kKindSolidE, jg_.EntSldEN, jg_.EntSldE).fl = Int(8);
+    EntityDone();
+}
+
+void TJGdata::LineReader::SolidO(int32_t)
+{
+    AppendCircularSolid(kKindSolidO, jg_.EntSldON, jg_.EntSldO).ri = Real(8);
+    EntityDone();
+}
+
+void TJGdata::LineReader::SolidG(int32_t)
+{
+    AppendCircularSolid(kKindSolidG, jg_.EntSldGN, jg_.EntSldG).ri = Real(8);
+    EntityDone();
+}
+
+// Any line of four tokens is a segment, its keyword (if any) read as 0. In
+// dimension mode it is the dimension's line and waits for its text; in
+// polyline mode it joins the open polyline. Neither mode ends here.
+void TJGdata::LineReader::Segment(int32_t)
+{
+    if (jg_.w_DimFl) {
+        jg_.GetWorkAttr(jg_.EntSunLine.att);
+        FillSegment(jg_.EntSunLine, 0);
+    } else {
+        FillSegment(jg_.AppendEntity(kKindLine, jg_.EntLineN, jg_.EntLine),
+                    jg_.w_CrvFl ? jg_.w_CrvNo : 0);
+    }
+    jg_.w_Attr = 0;
+    jg_.w_IPNo = 0;
+}
+
+void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
+{
+    line.CrvNo = crvNo;
+    Reals(0, {&line.x1, &line.y1, &line.x2, &line.y2});
+}
+
+// ---- Loading ---------------------------------------------------------------------
+
+void TJGdata::ParseLine(std::u16string_view line)
+{
+    t_Tokens.Split(line);
+    if (t_Tokens.size() == 0)
+        return;
+    LineReader(*this, t_Tokens).Apply();
+}
+
+bool TJGdata::OpenTempFile(const std::u16string& fn)
+{
+    MojiCode = false;
+    if (!HasFile(fn))
+        return false;
+    const std::optional<platform::DecodedText> file = platform::ReadTextFile(fn);
+    if (!file)
+        return false;
+    MojiCode = file->encoding == platform::TextEncoding::Utf8;
+    platform::ForEachLine(file->text, [this](std::u16string_view line) { ParseLine(line); });
+    return true;
+}

@@ -38,16 +38,24 @@ wine_env() {
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 }
 
+# The 64-bit server when it is there: it needs no 32-bit support from the
+# kernel.
+wineserver_cmd() {
+    if [ -x /usr/lib/wine/wineserver64 ]; then /usr/lib/wine/wineserver64 "$@"
+    else wineserver "$@"; fi
+}
+
 # A running wineserver and a warm prefix make each Windows test start in a
 # tenth of a second instead of several.
 wine_start() {
     wine_env
     mkdir -p "$WINEPREFIX"
-    wineserver -p
+    # Fails harmlessly when a server for this prefix is already running.
+    wineserver_cmd -p 2>/dev/null || true
     "$(repo_root)/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
 }
 
 wine_stop() {
     wine_env
-    wineserver -k 2>/dev/null || true
+    wineserver_cmd -k 2>/dev/null || true
 }

@@ -1,1 +1,243 @@
+#include "exchange/jww_gaibu.h"
+#include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const TJwwEntAttr kDefaultAttr{0, 0, 0, 1, 1, 0, 0};
+
+// Every count of the store with its array's length, by name.
+struct CountAndLength {
+    const char* name;
+    int32_t count;
+    std::size_t length;
+};
+
+std::vector<CountAndLength> AllArrays(const TJGdata& jg)
+{
+    return {
+        {"EntNo", jg.EntN, jg.EntNo.size()},         {"EntLine", jg.EntLineN, jg.EntLine.size()},
+        {"EntCirc", jg.EntCircN, jg.EntCirc.size()}, {"EntArc", jg.EntArcN, jg.EntArc.size()},
+        {"EntText", jg.EntTextN, jg.EntText.size()}, {"EntPnt", jg.EntPntN, jg.EntPnt.size()},
+        {"EntMark", jg.EntMarkN, jg.EntMark.size()}, {"EntDim", jg.EntDimN, jg.EntDim.size()},
+        {"EntBlk", jg.EntBlkN, jg.EntBlk.size()},    {"EntSld2", jg.EntSld2N, jg.EntSld2.size()},
+        {"EntSld3", jg.EntSld3N, jg.EntSld3.size()}, {"EntSld4", jg.EntSld4N, jg.EntSld4.size()},
+        {"EntSldC", jg.EntSldCN, jg.EntSldC.size()}, {"EntSldE", jg.EntSldEN, jg.EntSldE.size()},
+        {"EntSldO", jg.EntSldON, jg.EntSldO.size()}, {"EntSldG", jg.EntSldGN, jg.EntSldG.size()},
+        {"t_Mem", jg.t_MemN, jg.t_Mem.size()},       {"t_PLine", jg.t_PLineN, jg.t_PLine.size()},
+    };
+}
+
+void ExpectInitialState(TJGdata& jg)
+{
+    for (const auto& array : AllArrays(jg)) {
+        EXPECT_EQ(array.count, 0) << array.name;
+        EXPECT_EQ(array.length, 0u) << array.name;
+    }
+    EXPECT_FALSE(jg.MojiCode);
+    EXPECT_FALSE(jg.Zusun);
+    EXPECT_FALSE(jg.WidF);
+    EXPECT_EQ(jg.Jikukaku, 0);
+    EXPECT_EQ(jg.ZumenFile, u"");
+    EXPECT_TRUE(std::all_of(jg.LGrpScale.begin(), jg.LGrpScale.end(),
+                            [](double s) { return s == 1.0; }));
+    EXPECT_EQ(jg.ZumenXsize, 1189.0);
+    EXPECT_EQ(jg.ZumenYsize, 841.0);
+    for (const TJwwMojisyu& kind : jg.Mojisyu) {
+        EXPECT_EQ(kind.w, 3.0);
+        EXPECT_EQ(kind.h, 3.0);
+        EXPECT_EQ(kind.d, 0.0);
+        EXPECT_EQ(kind.col, 2);
+    }
+    EXPECT_EQ(jg.AreaX1, 0);
+    EXPECT_EQ(jg.AreaY2, 0);
+    EXPECT_EQ((std::array{jg.CurLGrp, jg.CurLay, jg.CurCol, jg.CurLtp, jg.CurWid, jg.CurMjs,
+                          jg.CurMjsC}),
+              (std::array{0, 0, 1, 1, 0, 1, 1}));
+    EXPECT_EQ((std::array{jg.CurMjsW, jg.CurMjsH, jg.CurMjsD}), (std::array{2.0, 2.0, 0.0}));
+    EXPECT_EQ(jg.CurFont, u"");
+    EXPECT_TRUE(std::all_of(jg.LGrpStat.begin(), jg.LGrpStat.end(), [](int32_t s) { return s == 0; }));
+    EXPECT_TRUE(std::all_of(jg.LayStat.begin(), jg.LayStat.end(), [](int32_t s) { return s == 0; }));
+    EXPECT_TRUE(std::all_of(jg.LGrpName.begin(), jg.LGrpName.end(), [](auto& n) { return n.empty(); }));
+    EXPECT_TRUE(std::all_of(jg.LayName.begin(), jg.LayName.end(), [](auto& n) { return n.empty(); }));
+    EXPECT_TRUE(std::all_of(jg.IPoints.begin(), jg.IPoints.end(), [](const TJwwIndPoint& p) {
+        return !p.flg && p.x == 0 && p.y == 0 && p.sta == 0;
+    }));
+    EXPECT_EQ(jg.IPointN, 0);
+    EXPECT_EQ(jg.EntSunLine.att, kDefaultAttr);
+    EXPECT_EQ((std::array{jg.EntSunLine.x1, jg.EntSunLine.y1, jg.EntSunLine.x2, jg.EntSunLine.y2}),
+              (std::array{0.0, 0.0, 1.0, 0.0}));
+    EXPECT_EQ(jg.EntSunLine.CrvNo, 0);
+    EXPECT_EQ(jg.aCol, 0);
+    EXPECT_EQ(jg.aSCol, 0);
+
+    TJGdataTestAccess access(jg);
+    EXPECT_TRUE(access.w_FlgLGrp() && access.w_FlgLay() && access.w_FlgCol() &&
+                access.w_FlgLtp() && access.w_FlgWid() && access.w_FlgMjs() &&
+                access.w_FlgMbs() && access.w_FlgFont() && access.w_FlgPCol() &&
+                access.w_FlgSCol());
+    EXPECT_EQ((std::array{access.w_IPNo(), access.w_LGrp(), access.w_Lay(), access.w_Col(),
+                          access.w_Ltp(), access.w_Wid(), access.w_Mjs(), access.w_MjsC(),
+                          access.w_Mbs(), access.w_Attr(), access.w_CrvNo(), access.w_PtCol(),
+                          access.w_SlCol()}),
+              (std::array{0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ((std::array{access.w_MjsW(), access.w_MjsH(), access.w_MjsD()}),
+              (std::array{2.0, 2.0, 0.0}));
+    EXPECT_FALSE(access.w_CrvFl());
+    EXPECT_FALSE(access.w_DimFl());
+    EXPECT_EQ(access.w_Font(), u"<ＭＳ ゴシック>");
+}
+
+TEST(Store, StartsEmptyWithTheDefaultSettings)
+{
+    TJGdata jg;
+    ExpectInitialState(jg);
+    EXPECT_TRUE(std::all_of(jg.RGB.begin(), jg.RGB.end(), [](int32_t v) { return v == 0; }));
+}
+
+TEST(Store, DataInitResetsEverythingButTheColourTable)
+{
+    TJGdata jg;
+    TJGdataTestAccess access(jg);
+    jg.A_Circle(0, 0, 1);
+    jg.A_Ten(1, 2);
+    jg.SendMem(u"hd");
+    jg.ZumenFile = u"a.jww";
+    jg.LGrpScale[3] = 50;
+    jg.Mojisyu[9].col = 7;
+    jg.LayName[255] = u"壁";
+    jg.IPoints[1] = {true, 1, 2, 3};
+    jg.IPointN = 1;
+    jg.EntSunLine.x2 = 9;
+    jg.CurFont = u"x";
+    jg.RGB[0] = 0x123456;
+    access.w_FlgCol() = false;
+    access.w_Col() = 5;
+    access.w_Font() = u"y";
+    access.w_DimFl() = true;
+
+    jg.DataInit();
+    ExpectInitialState(jg);
+    EXPECT_EQ(jg.RGB[0], 0x123456);
+}
+
+TEST(Store, DataFreeReleasesTheArraysAndKeepsTheCounts)
+{
+    TJGdata jg;
+    jg.A_Circle(0, 0, 1);
+    jg.SendMem(u"hd");
+    jg.DataFree();
+    EXPECT_EQ(jg.EntN, 1);
+    EXPECT_EQ(jg.EntCircN, 1);
+    EXPECT_EQ(jg.t_MemN, 1);
+    for (const auto& array : AllArrays(jg)) EXPECT_EQ(array.length, 0u) << array.name;
+    jg.DataInit();
+    jg.A_Circle(0, 0, 1);
+    EXPECT_EQ(jg.EntCircN, 1);
+}
+
+// Growth
+
+TEST(GrowByOne, LengthensInBlocksOfAThousand)
+{
+    std::vector<int32_t> array;
+    int32_t count = 0;
+    GrowByOne(count, array) = 1;
+    EXPECT_EQ(array.size(), 1000u);
+    const int32_t* block = array.data();
+    for (int32_t i = 2; i <= 1000; ++i) GrowByOne(count, array) = i;
+    EXPECT_EQ(array.size(), 1000u);
+    EXPECT_EQ(array.data(), block) << "the 1000th append must not reallocate";
+    GrowByOne(count, array) = 1001;
+    EXPECT_EQ(count, 1001);
+    EXPECT_EQ(array.size(), 2000u);
+    for (int32_t i = 0; i < 1001; ++i) ASSERT_EQ(array[static_cast<std::size_t>(i)], i + 1);
+    EXPECT_EQ(array[1001], 0);
+}
+
+TEST(GrowByOne, StaysInsideAnArrayCutToItsCount)
+{
+    std::vector<int32_t> array{1, 2, 3};
+    int32_t count = 3;
+    GrowByOne(count, array) = 4;
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(array.size(), 1000u);
+    EXPECT_EQ((std::vector<int32_t>(array.begin(), array.begin() + 4)),
+              (std::vector<int32_t>{1, 2, 3, 4}));
+
+    // Emptied under its count, as after DataFree.
+    array.clear();
+    GrowByOne(count, array) = 5;
+    EXPECT_EQ(count, 5);
+    EXPECT_GE(array.size(), 5u);
+    EXPECT_EQ(array[4], 5);
+}
+
+// Order list and attributes
+
+TEST(Store, OrderListKeepsArrivalOrderWithIndicesPerKind)
+{
+    TJGdata jg;
+    jg.A_Circle(0, 0, 1);
+    jg.A_Line(0, 0, 1, 1);
+    jg.A_Circle(5, 5, 2);
+    jg.A_Ten(3, 3);
+    ASSERT_EQ(jg.EntN, 4);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {kKindCircle, 0}, {kKindLine, 0}, {kKindCircle, 1}, {kKindPoint, 0}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(jg.EntNo[i].yn, expected[i].first) << i;
+        EXPECT_EQ(jg.EntNo[i].no, expected[i].second) << i;
+    }
+    EXPECT_EQ(jg.EntCirc[1].cr, 2);
+    EXPECT_EQ(jg.EntNo.size(), 1000u);
+    EXPECT_EQ(jg.EntCirc.size(), 1000u);
+}
+
+TEST(Store, AddEntNoGrowsTheOrderList)
+{
+    TJGdata jg;
+    TJGdataTestAccess access(jg);
+    for (int32_t i = 0; i < 1001; ++i) access.AddEntNo(kKindMark, i);
+    EXPECT_EQ(jg.EntN, 1001);
+    EXPECT_EQ(jg.EntNo.size(), 2000u);
+    EXPECT_EQ(jg.EntNo[1000].yn, kKindMark);
+    EXPECT_EQ(jg.EntNo[1000].no, 1000);
+}
+
+TEST(Store, AppendedEntitiesTakeTheWorkingAttributes)
+{
+    TJGdata jg;
+    TJGdataTestAccess access(jg);
+    TJwwEntAttr att;
+    access.GetWorkAttr(att);
+    EXPECT_EQ(att, kDefaultAttr);
+
+    access.w_IPNo() = 7;
+    access.w_LGrp() = 15;
+    access.w_Lay() = 14;
+    access.w_Col() = 9;
+    access.w_Ltp() = 5;
+    access.w_Wid() = 3;
+    access.w_Attr() = 31;
+    const TJwwEntAttr working{7, 15, 14, 9, 5, 3, 31};
+    access.GetWorkAttr(att);
+    EXPECT_EQ(att, working);
+    jg.A_Circle(0, 0, 1);
+    EXPECT_EQ(jg.EntCirc[0].att, working);
+}
+
+TEST(Store, CopyEntAttrCopiesAllSevenFields)
+{
+    TJGdata jg;
+    const TJwwEntAttr source{12, 3, 4, 5, 6, 7, 16};
+    TJwwEntAttr target;
+    jg.CopyEntAttr(target, source);
+    EXPECT_EQ(target, source);
+    EXPECT_EQ(target.IPNo, 12);
+}
+
+}  // namespace

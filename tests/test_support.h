@@ -35,6 +35,15 @@ public:
     void AddEntNo(int32_t yn, int32_t no) { jg_.AddEntNo(yn, no); }
     void GetWorkAttr(TJwwEntAttr& att) { jg_.GetWorkAttr(att); }
     void ParseLine(std::u16string_view line) { jg_.ParseLine(line); }
+    // The tokens that the reader splits `line` into.
+    std::vector<std::u16string> Tokens(std::u16string_view line)
+    {
+        jg_.t_Tokens.Split(line);
+        std::vector<std::u16string> tokens;
+        for (int32_t k = 0; k < jg_.t_Tokens.size(); ++k)
+            tokens.emplace_back(jg_.t_Tokens[k]);
+        return tokens;
+    }
 
 private:
     TJGdata& jg_;
