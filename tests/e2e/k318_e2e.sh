@@ -42,19 +42,9 @@ start_x_server() {
     export DISPLAY=":$(head -n1 "$out/display")"
 }
 
-# Wine's own Tahoma and Marlett for the dialog and the title bar, and a
-# Japanese font linked to Tahoma, as a Japanese Windows links its own.
 prepare_prefix() {
     "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
-    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    mkdir -p "$fonts"
-    for font in tahoma.ttf marlett.ttf; do
-        [ -e "$fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$fonts/"
-    done
-    "$root/scripts/wine-run" reg add \
-        'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-        /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic\0MSGOTHIC.TTC,MS UI Gothic' /f \
-        >/dev/null 2>&1
+    wine_japanese_fonts
 }
 
 # ---------------------------------------------------------------------------
