@@ -6,7 +6,6 @@
 #include "exchange/jww_gaibu.h"
 #include "util/tolerance.h"
 
-#include <array>
 #include <utility>
 
 namespace {
@@ -295,30 +294,20 @@ void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4)
 {
-    const std::array<double, 4> x{ax1, ax2, ax3, ax4};
-    const std::array<double, 4> y{ay1, ay2, ay3, ay4};
-    const Solid4Shape shape = ShapeOfSolid4(x, y);
-    switch (shape.form) {
-    case Solid4Shape::kNothing:
-        return;
-    case Solid4Shape::kTriangle: {
-        const auto [a, b, c] = shape.corners;
-        A_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
-        return;
-    }
-    case Solid4Shape::kQuad:
-        break;
-    }
-    TJwwEntSld4& solid = AppendEntity(kKindSolid4, EntSld4N, EntSld4);
-    solid.Color = w_SlCol;
-    solid.x1 = ax1;
-    solid.y1 = ay1;
-    solid.x2 = ax2;
-    solid.y2 = ay2;
-    solid.x3 = ax3;
-    solid.y3 = ay3;
-    solid.x4 = ax4;
-    solid.y4 = ay4;
+    const auto quad = [&] {
+        TJwwEntSld4& solid = AppendEntity(kKindSolid4, EntSld4N, EntSld4);
+        solid.Color = w_SlCol;
+        solid.x1 = ax1;
+        solid.y1 = ay1;
+        solid.x2 = ax2;
+        solid.y2 = ay2;
+        solid.x3 = ax3;
+        solid.y3 = ay3;
+        solid.x4 = ax4;
+        solid.y4 = ay4;
+    };
+    ReduceSolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4,
+                 [this](auto... corners) { A_Solid3(corners...); }, quad);
 }
 
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,

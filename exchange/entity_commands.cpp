@@ -148,22 +148,14 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
                        double x4, double y4)
 {
-    const std::array<double, 4> x{x1, x2, x3, x4};
-    const std::array<double, 4> y{y1, y2, y3, y4};
-    const Solid4Shape shape = ShapeOfSolid4(x, y);
-    switch (shape.form) {
-    case Solid4Shape::kNothing:
-        return;
-    case Solid4Shape::kTriangle: {
-        const auto [a, b, c] = shape.corners;
-        return S_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
-    }
-    case Solid4Shape::kQuad:
-        SendMem(CommandLine(u"sl")
-                    .Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4)
-                    .Take());
-        return;
-    }
+    ReduceSolid4(x1, y1, x2, y2, x3, y3, x4, y4,
+                 [this](auto... corners) { S_Solid3(corners...); },
+                 [&] {
+                     SendMem(CommandLine(u"sl")
+                                 .Real(x1).Real(y1).Real(x2).Real(y2)
+                                 .Real(x3).Real(y3).Real(x4).Real(y4)
+                                 .Take());
+                 });
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,

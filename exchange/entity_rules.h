@@ -6,7 +6,6 @@
 #include "util/my_func.h"
 #include "util/tolerance.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -44,29 +43,27 @@ inline bool IsDegenerateTriangle(double x1, double y1, double x2, double y2, dou
            PointsCoincide(x3, y3, x1, y1);
 }
 
-// What four solid corners make once coincident corners are merged: the
-// quadrilateral, a triangle of three of the corners (0 to 3), or nothing.
-struct Solid4Shape {
-    enum Form { kNothing, kTriangle, kQuad } form = kQuad;
-    std::array<int, 3> corners{0, 1, 2};
-};
-
-inline Solid4Shape ShapeOfSolid4(const std::array<double, 4>& x, const std::array<double, 4>& y)
+// Four solid corners, once coincident ones are merged, make a triangle of
+// three of them, the quadrilateral, or nothing: calls `triangle` with the
+// triangle's corners or `quad`, or neither. The first coincidence found
+// decides.
+template <class Triangle, class Quad>
+void ReduceSolid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4, Triangle&& triangle, Quad&& quad)
 {
-    const auto same = [&](int i, int j) { return PointsCoincide(x[i], y[i], x[j], y[j]); };
-    if (same(0, 1))
-        return {Solid4Shape::kTriangle, {0, 2, 3}};
-    if (same(0, 2))
-        return {Solid4Shape::kNothing};
-    if (same(0, 3))
-        return {Solid4Shape::kTriangle, {0, 1, 2}};
-    if (same(1, 2))
-        return {Solid4Shape::kTriangle, {0, 1, 3}};
-    if (same(1, 3))
-        return {Solid4Shape::kNothing};
-    if (same(2, 3))
-        return {Solid4Shape::kTriangle, {0, 1, 2}};
-    return {Solid4Shape::kQuad};
+    if (PointsCoincide(x1, y1, x2, y2))
+        return triangle(x1, y1, x3, y3, x4, y4);
+    if (PointsCoincide(x1, y1, x3, y3))
+        return;
+    if (PointsCoincide(x1, y1, x4, y4))
+        return triangle(x1, y1, x2, y2, x3, y3);
+    if (PointsCoincide(x2, y2, x3, y3))
+        return triangle(x1, y1, x2, y2, x4, y4);
+    if (PointsCoincide(x2, y2, x4, y4))
+        return;
+    if (PointsCoincide(x3, y3, x4, y4))
+        return triangle(x1, y1, x2, y2, x3, y3);
+    quad();
 }
 
 // Circular solids need a radius and a non-zero ratio he.

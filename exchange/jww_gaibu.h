@@ -453,9 +453,14 @@ private:
     void SendEntry(const TJwwEntNo& entry, const Overrides& o);
     void SendLayers(const TJwwEntAttr& att, const Overrides& o);
     void SendPen(const TJwwEntAttr& att, const Overrides& o);
-    void SendPointStyle(const TJwwEntAttr& att, const Overrides& o);
+    void SendLineAttributes(const TJwwEntAttr& att, const Overrides& o);
+    void SendPointAttributes(const TJwwEntAttr& att, const Overrides& o);
     void SendTextStyle(const TJwwEntText& text, const Overrides& o);
     void SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
+    // Only solids of two points and "se" solids carry a width.
+    enum class SolidWidth { kNone, kWritten };
+    void SendSolidAttributes(const TJwwEntAttr& att, int32_t color, SolidWidth width,
+                             const Overrides& o);
     void RestoreCurrentLayer();
     struct CurveMember;
     bool SendCurves(std::vector<CurveMember>& members, const Overrides& o);

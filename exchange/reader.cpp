@@ -1,5 +1,6 @@
 // The reader: loads an exchange file into the store, one line at a time.
 #include <cmath>
+#include <initializer_list>
 
 #include "exchange/jww_gaibu.h"
 #include "platform/text_file.h"
@@ -76,6 +77,8 @@ bool IsLayerGroup(int32_t v) { return v >= 0 && v < 16; }
 
 // ---- Tokens ------------------------------------------------------------------
 
+// A double quote or an equals sign makes the rest of the line part of the
+// current token: texts, font names and file names carry blanks that way.
 void TJGdata::TokenList::Split(std::u16string_view line)
 {
     chars_.clear();
@@ -98,7 +101,7 @@ void TJGdata::TokenList::Split(std::u16string_view line)
                     continue;
                 ends_[static_cast<std::size_t>(current)] = tokenStart = chars_.size();
                 if (++current == kMaxTokens)
-                    break;
+                    break;  // the rest of the line has no token to go to
                 continue;
             }
         }

@@ -61,10 +61,19 @@ void TJGdata::SendPen(const TJwwEntAttr& att, const Overrides& o)
     S_Wid(o.Wid(att));
 }
 
-void TJGdata::SendPointStyle(const TJwwEntAttr& att, const Overrides& o)
+void TJGdata::SendLineAttributes(const TJwwEntAttr& att, const Overrides& o)
 {
+    SendLayers(att, o);
+    SendPen(att, o);
+    S_Attr(att.Attr);
+}
+
+void TJGdata::SendPointAttributes(const TJwwEntAttr& att, const Overrides& o)
+{
+    SendLayers(att, o);
     S_PCol(o.Col(att), 0);
     S_Wid(o.Wid(att));
+    S_Attr(att.Attr);
 }
 
 void TJGdata::SendTextStyle(const TJwwEntText& text, const Overrides& o)
@@ -76,6 +85,16 @@ void TJGdata::SendTextStyle(const TJwwEntText& text, const Overrides& o)
         S_Mjs(0, text.mw, text.mh, text.md, o.textCol, 0);
     S_Mbs(o.Cc(text));
     S_Font(text.fo);
+}
+
+void TJGdata::SendSolidAttributes(const TJwwEntAttr& att, int32_t color, SolidWidth width,
+                                  const Overrides& o)
+{
+    SendLayers(att, o);
+    SendSolidColour(att, color, o);
+    if (width == SolidWidth::kWritten)
+        S_Wid(o.Wid(att));
+    S_Attr(att.Attr);
 }
 
 void TJGdata::SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o)
@@ -97,9 +116,7 @@ void TJGdata::SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overr
 void TJGdata::SendEntLine(int32_t i, const Overrides& o)
 {
     const TJwwEntLine& e = EntLine[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPen(e.att, o);
-    S_Attr(e.att.Attr);
+    SendLineAttributes(e.att, o);
     S_Line(e.x1, e.y1, e.x2, e.y2);
 }
 
@@ -132,18 +149,14 @@ void TJGdata::SendEntLineP(int32_t i, int32_t p, int32_t& openCurve, const Overr
 void TJGdata::SendEntCirc(int32_t i, const Overrides& o)
 {
     const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPen(e.att, o);
-    S_Attr(e.att.Attr);
+    SendLineAttributes(e.att, o);
     S_Circle(e.cx, e.cy, e.cr);
 }
 
 void TJGdata::SendEntArc(int32_t i, const Overrides& o)
 {
     const TJwwEntArc& e = EntArc[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPen(e.att, o);
-    S_Attr(e.att.Attr);
+    SendLineAttributes(e.att, o);
     S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
 }
 
@@ -159,18 +172,14 @@ void TJGdata::SendEntText(int32_t i, const Overrides& o)
 void TJGdata::SendEntPnt(int32_t i, const Overrides& o)
 {
     const TJwwEntPnt& e = EntPnt[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPointStyle(e.att, o);
-    S_Attr(e.att.Attr);
+    SendPointAttributes(e.att, o);
     S_Ten(e.px, e.py);
 }
 
 void TJGdata::SendEntMark(int32_t i, const Overrides& o)
 {
     const TJwwEntMark& e = EntMark[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPointStyle(e.att, o);
-    S_Attr(e.att.Attr);
+    SendPointAttributes(e.att, o);
     S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
 }
 
@@ -190,65 +199,49 @@ void TJGdata::SendEntDim(int32_t i, const Overrides& o)
 void TJGdata::SendEntSld2(int32_t i, const Overrides& o)
 {
     const TJwwEntSld2& e = EntSld2[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Wid(o.Wid(e.att));
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kWritten, o);
     S_Solid2(e.x1, e.y1, e.x2, e.y2);
 }
 
 void TJGdata::SendEntSld3(int32_t i, const Overrides& o)
 {
     const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
     S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
 }
 
 void TJGdata::SendEntSld4(int32_t i, const Overrides& o)
 {
     const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
     S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
 }
 
 void TJGdata::SendEntSldC(int32_t i, const Overrides& o)
 {
     const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
     S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
 void TJGdata::SendEntSldE(int32_t i, const Overrides& o)
 {
     const TJwwEntSldC& e = EntSldE[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Wid(o.Wid(e.att));
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kWritten, o);
     S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
 void TJGdata::SendEntSldO(int32_t i, const Overrides& o)
 {
     const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
     S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
 void TJGdata::SendEntSldG(int32_t i, const Overrides& o)
 {
     const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
+    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
     S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 

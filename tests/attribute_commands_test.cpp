@@ -106,7 +106,7 @@ TEST(AttributeCommands, TextCcValueAndFont)
          {"cn\"$ＭＳ 明朝", "cn\"$abc", "cn\"$ABC"}},
         {"empty and <> fall back to the header font",
          [](TJGdata& jg) {
-             jg.CurFont = u"F";
+             jg.CurFont = std::u16string(u"F");
              jg.S_Font(u"");
              jg.S_Font(u"x");
              jg.S_Font(u"<>");

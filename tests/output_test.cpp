@@ -1,6 +1,5 @@
 #include "test_support.h"
 
-#include "platform/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +23,6 @@ std::vector<fs::path> FolderEntries(const TempDir& dir)
         entries.push_back(entry.path().filename());
     return entries;
 }
-
-// Sets the ANSI code page for one test and restores the previous one.
-class CodePageScope {
-public:
-    explicit CodePageScope(int codePage) : previous_(platform::AnsiCodePage())
-    {
-        platform::SetAnsiCodePage(codePage);
-    }
-    ~CodePageScope() { platform::SetAnsiCodePage(previous_); }
-    CodePageScope(const CodePageScope&) = delete;
-    CodePageScope& operator=(const CodePageScope&) = delete;
-
-private:
-    int previous_;
-};
 
 TEST(OutputBuffer, GrowsInBlocksOfAThousandLines)
 {

@@ -11,21 +11,6 @@ namespace {
 
 using platform::TextEncoding;
 
-// Sets the ANSI code page for one test and restores it afterwards.
-class CodePageScope {
-public:
-    explicit CodePageScope(int codePage) : saved_(platform::AnsiCodePage())
-    {
-        platform::SetAnsiCodePage(codePage);
-    }
-    ~CodePageScope() { platform::SetAnsiCodePage(saved_); }
-    CodePageScope(const CodePageScope&) = delete;
-    CodePageScope& operator=(const CodePageScope&) = delete;
-
-private:
-    int saved_;
-};
-
 std::size_t FileCount(const std::string& dir)
 {
     std::size_t count = 0;

@@ -29,7 +29,11 @@ std::string Join(const T&... values)
     return out.str();
 }
 
-std::string Quoted(std::u16string_view text) { return "[" + U8(text) + "]"; }
+std::string Quoted(std::u16string_view text)
+{
+    std::string quoted = "[";
+    return quoted.append(U8(text)).append("]");
+}
 
 std::string DescribeAttr(const TJwwEntAttr& a)
 {
@@ -262,9 +266,12 @@ TEST_F(Reader, KeepsAtMostFourHundredTokens)
 {
     auto numbers = [](int count, std::u16string_view tail) {
         std::u16string line;
-        for (int i = 0; i < count; ++i)
-            line += (i ? u" " : u"") + U16(std::to_string(i));
-        return line + std::u16string(tail);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                line += u' ';
+            line += U16(std::to_string(i));
+        }
+        return line.append(tail);
     };
     struct Case {
         int count;
@@ -423,8 +430,10 @@ TEST_F(Reader, ReadsWhatIsNotANumberAsZero)
 TEST_F(Reader, FillsTheRgbTableNoFurtherThanItsEnd)
 {
     std::string line = "hrgb";
-    for (int i = 1; i <= 399; ++i)
-        line += " " + std::to_string(i);
+    for (int i = 1; i <= 399; ++i) {
+        line += ' ';
+        line += std::to_string(i);
+    }
     Read({line});
     for (std::size_t j = 0; j < jg.RGB.size(); ++j)
         ASSERT_EQ(jg.RGB[j], static_cast<int32_t>(j) + 1);

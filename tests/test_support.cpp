@@ -68,6 +68,13 @@ void WriteBytes(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+CodePageScope::CodePageScope(int codePage) : saved_(platform::AnsiCodePage())
+{
+    platform::SetAnsiCodePage(codePage);
+}
+
+CodePageScope::~CodePageScope() { platform::SetAnsiCodePage(saved_); }
+
 std::string FixturePath(std::string_view name)
 {
     return std::string(K318_FIXTURES_DIR) + "/" + std::string(name);

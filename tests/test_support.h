@@ -75,5 +75,17 @@ private:
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 
+// Sets the ANSI code page for one test and restores it afterwards.
+class CodePageScope {
+public:
+    explicit CodePageScope(int codePage);
+    ~CodePageScope();
+    CodePageScope(const CodePageScope&) = delete;
+    CodePageScope& operator=(const CodePageScope&) = delete;
+
+private:
+    int saved_;
+};
+
 // Folder of the hand-made exchange files.
 std::string FixturePath(std::string_view name);
