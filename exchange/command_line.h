@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 class CommandLine {
 public:
@@ -41,11 +40,12 @@ public:
         return *this;
     }
 
-    std::u16string Take() { return std::move(text_); }
+    // The answer holds every line at once: each keeps only the room it needs.
+    std::u16string Take() const { return std::u16string(text_); }
 
 private:
     // Room for a command word and eight numbers of ordinary length, so that
-    // most lines are built without reallocating.
+    // a line grows without reallocating while it is built.
     static constexpr std::size_t kTypicalLength = 96;
 
     void Separate()

@@ -95,6 +95,18 @@ TEST(IntToText, WritesPlainDecimal)
     EXPECT_EQ(IntToText(std::numeric_limits<int32_t>::min()), u"-2147483648");
 }
 
+TEST(AppendText, AppendsWhatTheTextFunctionsReturn)
+{
+    std::u16string line = u"pt";
+    for (const double x : {1.5, -0.25, 1e20, 2.384185791015625e-7}) {
+        line += u' ';
+        AppendRealText(line, x);
+    }
+    line += u' ';
+    AppendIntText(line, -42);
+    EXPECT_EQ(line, u"pt 1.5 -0.25 1E20 2.38418579101563E-7 -42");
+}
+
 // Reals: reading
 
 TEST(TextToReal, ReadsDecimalNumbersOrGivesZero)
@@ -150,6 +162,27 @@ TEST(TextToReal, ReadsLongTextsExactly)
     EXPECT_EQ(TextToReal(U16("0." + zeros + "125e300")), 0.125);
     EXPECT_EQ(TextToReal(U16(zeros + "1.5")), 1.5);
     EXPECT_EQ(TextToReal(U16("1" + zeros + "e-300")), 1.0);
+}
+
+// Random decimal texts of every shape the grammar allows: the value must be
+// the correctly rounded one whichever way it was computed.
+TEST(TextToReal, RoundsCorrectlyWhateverTheDigits)
+{
+    std::mt19937_64 random(99);
+    const auto digits = [&random](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        std::string text = (random() % 2 ? "-" : "") + digits(static_cast<int>(random() % 21));
+        if (random() % 2) text += "." + digits(static_cast<int>(random() % 21));
+        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+        double expected = 0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), expected);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) continue;
+        ASSERT_EQ(TextToReal(U16(text)), expected) << text;
+    }
 }
 
 TEST(TextToReal, ThrowsBeyondTheDoubleRange)
@@ -291,6 +324,36 @@ TEST(RealToText, AgreesWithExactRoundingOnValuesNearTies)
         ExpectRoundedLikeReference(x);
         ExpectRoundedLikeReference(-x);
     }
+}
+
+TEST(RealToText, AgreesWithExactRoundingOnShortDecimals)
+{
+    // Values as drawings hold them: a few decimals, any magnitude, and the
+    // edges of fixed notation.
+    std::mt19937_64 random(42);
+    std::uniform_int_distribution<int64_t> whole(-999999999999999, 999999999999999);
+    std::uniform_int_distribution<int> decimals(0, 18);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = std::to_string(whole(random) >> (i % 40)) + "e-" +
+                                 std::to_string(decimals(random));
+        ExpectRoundedLikeReference(ReadNarrow(text));
+    }
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {123.456, "123.456"},
+        {-1234.5, "-1234.5"},
+        {0.0001, "0.0001"},
+        {0.000123, "0.000123"},
+        {0.00009999999999999999, "0.0001"},
+        {100000000000000.5, "100000000000001"},
+        {999999999999999.4, "999999999999999"},
+        {0.0123456789, "0.0123456789"},
+        {0.01234567891, "0.01234567891"},
+        {1e-4 * 1.5, "0.00015"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(U8(RealToText(c.value)), c.expected) << c.value;
 }
 
 TEST(RealToText, WritesTextThatReadsBackToTheSameText)

@@ -13,7 +13,11 @@ namespace {
 
 // Character classes
 
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+template <class Char>
+bool IsAsciiDigit(Char c)
+{
+    return c >= Char('0') && c <= Char('9');
+}
 
 int HexDigitValue(char16_t c)
 {
@@ -28,14 +32,6 @@ std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
     while (i < s.size() && s[i] == u' ') ++i;
     return i;
 }
-
-std::size_t SkipDigits(std::u16string_view s, std::size_t i)
-{
-    while (i < s.size() && IsAsciiDigit(s[i])) ++i;
-    return i;
-}
-
-std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // Flags
 
@@ -98,77 +94,130 @@ std::size_t HexPrefixLength(std::u16string_view s)
 
 // Reals: reading
 
-// Where the parts of a decimal number lie in a text, by index.
-struct DecimalSpan {
-    std::size_t begin = 0;            // the sign or first digit
-    std::size_t firstSignificant = 0; // first mantissa digit other than 0, or end
-    std::size_t point = 0;            // the point, or where it would stand
-    std::size_t end = 0;
-    bool negativeExponent = false;
+// What one pass over a decimal text learns of it. The value is
+// mantissa x 10^(scale + exponent), exactly unless digits were dropped.
+struct DecimalScan {
+    bool negative = false;
+    uint64_t mantissa = 0;  // the first significant digits
+    int taken = 0;          // number of digits in the mantissa
+    bool dropped = false;   // significant digits beyond the mantissa
+    long long scale = 0;
+    long long exponent = 0;  // as written, saturated far beyond any double's reach
+    std::size_t end = 0;     // where the number ends in the text
 };
 
-// Matches blanks, sign, digits, optional point and digits, optional exponent
-// over the whole text; false when anything else is there or no digit is.
-bool MatchDecimal(std::u16string_view s, DecimalSpan& span)
+// Significant digits that a uint64_t holds whatever they are.
+constexpr int kMantissaDigits = 19;
+
+// Takes a run of digits into the scan. Leading zeros only move the point;
+// digits beyond the mantissa only count. Locals keep the loop in registers.
+std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan, bool fraction)
 {
-    std::size_t i = SkipBlanks(s, 0);
-    span.begin = i;
+    uint64_t mantissa = scan.mantissa;
+    int taken = scan.taken;
+    long long scale = scan.scale;
+    bool dropped = scan.dropped;
+    for (; i < s.size(); ++i) {
+        const auto digit = static_cast<unsigned>(s[i]) - u'0';
+        if (digit > 9) break;
+        if (mantissa == 0 && digit == 0) {
+            scale -= fraction;
+        } else if (taken < kMantissaDigits) {
+            mantissa = mantissa * 10 + digit;
+            ++taken;
+            scale -= fraction;
+        } else {
+            scale += !fraction;
+            dropped = dropped || digit != 0;
+        }
+    }
+    scan.mantissa = mantissa;
+    scan.taken = taken;
+    scan.scale = scale;
+    scan.dropped = dropped;
+    return i;
+}
+
+// Reads the exponent digits after "e" and its sign; the end of the text or
+// npos when there is no digit.
+std::size_t ScanExponent(std::u16string_view s, std::size_t i, DecimalScan& scan)
+{
+    constexpr long long kSaturation = 1'000'000'000;
+    const bool negative = i < s.size() && s[i] == u'-';
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const std::size_t begin = i;
+    long long value = 0;
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i)
+        value = std::min(value * 10 + (s[i] - u'0'), kSaturation);
+    if (i == begin) return std::u16string_view::npos;
+    scan.exponent = negative ? -value : value;
+    return i;
+}
+
+// Matches sign, digits, optional point and digits (at least one digit in
+// all) and an optional exponent over the whole text.
+bool ScanDecimal(std::u16string_view s, DecimalScan& scan)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) scan.negative = s[i++] == u'-';
     const std::size_t intBegin = i;
-    i = SkipDigits(s, i);
-    std::size_t mantissaDigits = i - intBegin;
-    span.point = i;
+    i = ScanDigits(s, i, scan, false);
+    std::size_t digits = i - intBegin;
     if (i < s.size() && s[i] == u'.') {
         const std::size_t fracBegin = ++i;
-        i = SkipDigits(s, i);
-        mantissaDigits += i - fracBegin;
+        i = ScanDigits(s, i, scan, true);
+        digits += i - fracBegin;
     }
-    if (mantissaDigits == 0) return false;
-    span.firstSignificant = intBegin;
-    while (span.firstSignificant < i &&
-           (s[span.firstSignificant] == u'0' || s[span.firstSignificant] == u'.'))
-        ++span.firstSignificant;
-    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) span.negativeExponent = s[i++] == u'-';
-        const std::size_t expBegin = i;
-        i = SkipDigits(s, i);
-        if (i == expBegin) return false;
-    }
-    span.end = i;
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) i = ScanExponent(s, i + 1, scan);
     return i == s.size();
 }
 
-// Decimal exponent of the leading significant digit, ignoring the written
-// exponent: 0 for "1.5", -1 for "0.25".
-long long LeadingDigitExponent(const DecimalSpan& span)
+// A mantissa of at most 53 bits times a power of ten up to 10^22 involves
+// two exact doubles, and one multiplication or division rounds correctly.
+bool ConvertExactly(const DecimalScan& scan, double& value)
 {
-    if (span.firstSignificant < span.point)
-        return static_cast<long long>(span.point - span.firstSignificant) - 1;
-    return -static_cast<long long>(span.firstSignificant - span.point);
+    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr long long kMaxPower = 22;
+    const long long power = scan.scale + scan.exponent;
+    if (scan.dropped || scan.mantissa > (uint64_t{1} << 53) || power < -kMaxPower ||
+        power > kMaxPower)
+        return false;
+    const auto m = static_cast<double>(scan.mantissa);
+    value = power >= 0 ? m * kPowers[power] : m / kPowers[-power];
+    return true;
 }
 
-// Value of the written exponent, saturated far beyond any double's reach.
-long long WrittenExponent(std::string_view narrow)
-{
-    const std::size_t e = narrow.find_first_of("eE");
-    if (e == std::string_view::npos) return 0;
-    constexpr long long kSaturation = 1'000'000'000;
-    long long value = 0;
-    for (const char c : narrow.substr(e + 1))
-        if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), kSaturation);
-    return narrow.find('-', e) == std::string_view::npos ? value : -value;
-}
-
-// from_chars reports overflow and underflow alike; the position of the
-// leading digit tells them apart (a value of magnitude 1 or more cannot
-// underflow).
 [[noreturn]] void ThrowOverflow() { throw RealOverflow(); }
 
-double OutOfRange(std::string_view narrow, const DecimalSpan& span)
+// from_chars reports overflow and underflow alike; the power of the leading
+// digit tells them apart, as a value of magnitude 1 or more cannot
+// underflow.
+double OutOfRange(const DecimalScan& scan)
 {
-    if (LeadingDigitExponent(span) + WrittenExponent(narrow) >= 0) ThrowOverflow();
+    if (scan.scale + scan.taken - 1 + scan.exponent >= 0) ThrowOverflow();
     return 0.0;
+}
+
+// The general case, for many digits or large exponents. The text has
+// matched the grammar, so it is ASCII and narrows without loss.
+double ConvertWithFromChars(std::u16string_view number, const DecimalScan& scan)
+{
+    if (number[0] == u'+') number.remove_prefix(1);  // from_chars takes no "+"
+    char small[64];
+    std::string large;
+    char* narrow = small;
+    if (number.size() > sizeof small) {
+        large.resize(number.size());
+        narrow = large.data();
+    }
+    std::copy(number.begin(), number.end(), narrow);
+    double value = 0.0;
+    if (std::from_chars(narrow, narrow + number.size(), value).ec == std::errc::result_out_of_range)
+        return OutOfRange(scan);
+    return value;
 }
 
 // Reals: writing
@@ -285,6 +334,32 @@ void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
                                   : u'0');
 }
 
+// Most numbers in drawings are short decimals such as 1234.5: the first k
+// for which x x 10^k is a whole number n that converts back to x exactly
+// gives the 15-digit text directly, the decimal n / 10^k being the shortest
+// that reads back as x. Limited to values written in fixed notation and to
+// a few decimals, so that other values lose little time here.
+bool FastShortDecimal(double magnitude, DecimalDigits& d)
+{
+    constexpr int kMaxDecimals = 10;
+    constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
+                                                   1e6, 1e7, 1e8, 1e9, 1e10};
+    constexpr double kLimit = 1e15;
+    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return false;
+    for (int k = 0; k <= kMaxDecimals; ++k) {
+        const double scaled = std::nearbyint(magnitude * kPowers[k]);
+        if (scaled >= kLimit) return false;
+        if (scaled / kPowers[k] != magnitude) continue;
+        const auto n = static_cast<uint64_t>(scaled);
+        const auto end = std::to_chars(d.digits.data(), d.digits.data() + d.digits.size(), n).ptr;
+        d.count = static_cast<int>(end - d.digits.data());
+        d.exponent = d.count - k;
+        while (d.count > 1 && d.digits[static_cast<std::size_t>(d.count - 1)] == '0') --d.count;
+        return true;
+    }
+    return false;
+}
+
 void AppendFixed(std::u16string& out, const DecimalDigits& d)
 {
     if (d.exponent <= 0) {
@@ -308,7 +383,7 @@ void AppendScientific(std::u16string& out, const DecimalDigits& d)
         AppendDigits(out, d, 1, d.count);
     }
     out.push_back(u'E');
-    out += IntToText(d.exponent - 1);
+    AppendIntText(out, d.exponent - 1);
 }
 
 }  // namespace
@@ -347,51 +422,60 @@ int32_t TextToInt(std::u16string_view s)
 
 std::u16string IntToText(int32_t n)
 {
+    std::u16string out;
+    AppendIntText(out, n);
+    return out;
+}
+
+void AppendIntText(std::u16string& out, int32_t n)
+{
     std::array<char, 12> buffer{};
     const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
-    return Widen({buffer.data(), end});
+    out.append(buffer.data(), end);
 }
 
 // Reals
 
 double TextToReal(std::u16string_view s)
 {
-    DecimalSpan span;
-    if (!MatchDecimal(s, span)) return 0.0;
-    // The matched text is ASCII: narrowing loses nothing. Numbers of normal
-    // length stay on the stack.
-    std::array<char, 64> small{};
-    std::string large;
-    char* narrow = small.data();
-    const std::size_t length = span.end - span.begin;
-    if (length > small.size()) {
-        large.resize(length);
-        narrow = large.data();
-    }
-    for (std::size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(s[span.begin + i]);
-    // from_chars takes no "+" sign.
-    const std::size_t skip = narrow[0] == '+' ? 1 : 0;
+    s.remove_prefix(SkipBlanks(s, 0));
+    DecimalScan scan;
+    if (!ScanDecimal(s, scan)) return 0.0;
+    if (scan.mantissa == 0) return scan.negative ? -0.0 : 0.0;
     double value = 0.0;
-    const auto result = std::from_chars(narrow + skip, narrow + length, value);
-    if (result.ec == std::errc::result_out_of_range)
-        return OutOfRange({narrow, length}, span);
-    return value;
+    if (ConvertExactly(scan, value)) return scan.negative ? -value : value;
+    return ConvertWithFromChars(s, scan);
 }
 
 std::u16string RealToText(double x)
 {
-    if (x == 0.0) return u"0";
-    if (std::isnan(x)) return u"NAN";
-    if (std::isinf(x)) return x > 0 ? u"INF" : u"-INF";
-    const DecimalDigits d = RoundTo15Digits(std::fabs(x));
     std::u16string out;
-    out.reserve(24);
-    if (x < 0) out.push_back(u'-');
+    AppendRealText(out, x);
+    return out;
+}
+
+void AppendRealText(std::u16string& out, double x)
+{
+    if (x == 0.0) {
+        out.push_back(u'0');
+        return;
+    }
+    if (std::isnan(x)) {
+        out += u"NAN";
+        return;
+    }
+    if (std::signbit(x)) out.push_back(u'-');
+    const double magnitude = std::fabs(x);
+    if (std::isinf(magnitude)) {
+        out += u"INF";
+        return;
+    }
+    DecimalDigits d;
+    if (!FastShortDecimal(magnitude, d)) d = RoundTo15Digits(magnitude);
     if (d.exponent >= -3 && d.exponent <= kSignificantDigits)
         AppendFixed(out, d);
     else
         AppendScientific(out, d);
-    return out;
 }
 
 double PointDist(double x1, double y1, double x2, double y2)

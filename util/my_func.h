@@ -22,6 +22,9 @@ std::u16string FlagToText(bool b);
 // after "$", "x", "X", "0x" or "0X"; leading blanks are skipped.
 int32_t TextToInt(std::u16string_view s);
 std::u16string IntToText(int32_t n);
+// IntToText appended to `out`: writers that build a line number by number
+// spare an allocation per number.
+void AppendIntText(std::u16string& out, int32_t n);
 
 // 0 unless the whole text reads as a decimal number with a point as the
 // decimal separator; throws RealOverflow beyond the double range.
@@ -30,6 +33,8 @@ double TextToReal(std::u16string_view s);
 // The general format with 15 significant digits; the decimal separator is
 // always a point so that what is written reads back.
 std::u16string RealToText(double x);
+// RealToText appended to `out`, without an allocation of its own.
+void AppendRealText(std::u16string& out, double x);
 
 double PointDist(double x1, double y1, double x2, double y2);
 
