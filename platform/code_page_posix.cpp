@@ -2,6 +2,7 @@
 // would choose it, converted with iconv.
 #include "platform/code_page.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,53 +98,38 @@ private:
     iconv_t handle_ = kInvalid;
 };
 
-// Runs `cd` over all of `in`. Where it stops at input it cannot convert,
-// `onInvalid(out, rest)` appends a stand-in and says how many bytes of the
-// rest to skip.
-template <class InvalidFn>
-void Convert(iconv_t cd, std::string_view in, std::string& out, InvalidFn&& onInvalid)
+// iconv reads and writes UTF-16 straight in the strings' storage.
+static_assert(std::endian::native == std::endian::little, "UTF-16LE is the in-memory form");
+
+// Runs `cd` over all of `in`, appending to `out` (a string of bytes or of
+// UTF-16 code units). Where it stops at input it cannot convert,
+// `onInvalid(out)` appends a stand-in and says how many bytes to skip.
+template <class Out, class InvalidFn>
+void Convert(iconv_t cd, std::string_view in, Out& out, InvalidFn&& onInvalid)
 {
+    constexpr std::size_t kUnit = sizeof(typename Out::value_type);
     char* inPtr = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
     std::size_t used = out.size();
-    out.resize(used + in.size() * 2 + 16);
+    out.resize(used + inLeft + 8);
     while (inLeft > 0) {
-        char* outPtr = out.data() + used;
-        std::size_t outLeft = out.size() - used;
+        char* outPtr = reinterpret_cast<char*>(out.data() + used);
+        std::size_t outLeft = (out.size() - used) * kUnit;
         const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        used = out.size() - outLeft;
+        used = out.size() - outLeft / kUnit;
         if (result != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
             continue;
         }
         out.resize(used);
-        const std::size_t skip = std::min(onInvalid(out, std::string_view(inPtr, inLeft)), inLeft);
+        const std::size_t skip = std::min(onInvalid(out), inLeft);
         inPtr += skip;
         inLeft -= skip;
         used = out.size();
-        out.resize(used + inLeft * 2 + 16);
+        out.resize(used + inLeft + 8);
     }
     out.resize(used);
-}
-
-std::u16string FromLittleEndian(std::string_view bytes)
-{
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    return text;
-}
-
-std::string ToLittleEndian(std::u16string_view text)
-{
-    std::string bytes(text.size() * 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-    }
-    return bytes;
 }
 
 // Without a converter only ASCII is known.
@@ -186,14 +172,14 @@ std::u16string DecodeAnsi(std::string_view bytes)
     thread_local Converter decoder(true);
     const iconv_t cd = decoder.For(codePage);
     if (cd == nullptr) return DecodeAscii(bytes);
-    std::string utf16;
+    std::u16string text;
     // A byte that does not begin a character, or a lead byte cut off at the
     // end, stands for one replacement character; decoding goes on after it.
-    Convert(cd, bytes, utf16, [](std::string& out, std::string_view) {
-        out += "\xFD\xFF";
+    Convert(cd, bytes, text, [](std::u16string& out) {
+        out.push_back(u'\uFFFD');
         return std::size_t{1};
     });
-    return FromLittleEndian(utf16);
+    return text;
 }
 
 std::string EncodeAnsi(std::u16string_view text)
@@ -203,12 +189,11 @@ std::string EncodeAnsi(std::u16string_view text)
     thread_local Converter encoder(false);
     const iconv_t cd = encoder.For(codePage);
     if (cd == nullptr) return EncodeAscii(text);
-    const std::string utf16 = ToLittleEndian(text);
+    const std::string_view utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     std::string bytes;
-    bytes.reserve(text.size() * 2);
     // One "?" for each code unit the code page lacks, as Windows writes it:
     // two for a character beyond the Basic Multilingual Plane.
-    Convert(cd, utf16, bytes, [](std::string& out, std::string_view) {
+    Convert(cd, utf16, bytes, [](std::string& out) {
         out += '?';
         return std::size_t{2};
     });
