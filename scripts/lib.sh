@@ -55,6 +55,22 @@ wine_start() {
     "$(repo_root)/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
 }
 
+# Wine's own Tahoma and Marlett in the prefix, and a Japanese font linked to
+# Tahoma as a Japanese Windows links its own, so that the dialog reads as it
+# does there.
+wine_japanese_fonts() {
+    wine_env
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for font in tahoma.ttf marlett.ttf; do
+        [ -e "$fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$fonts/"
+    done
+    "$(repo_root)/scripts/wine-run" reg add \
+        'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic\0MSGOTHIC.TTC,MS UI Gothic' /f \
+        >/dev/null 2>&1
+}
+
 wine_stop() {
     wine_env
     wineserver_cmd -k 2>/dev/null || true

@@ -1,0 +1,104 @@
+#include "app/conversion.h"
+
+#include "util/my_func.h"
+#include "util/tolerance.h"
+
+#include <algorithm>
+
+namespace {
+
+std::size_t Size(int32_t count) { return static_cast<std::size_t>(count); }
+
+void RestyleMarkers(TJGdata& jg, const MarkerChoice& choice)
+{
+    for (int32_t k = 0; k < jg.EntMarkN; ++k) {
+        TJwwEntMark& mark = jg.EntMark[Size(k)];
+        mark.bai = choice.scale;
+        mark.cod = choice.code;
+    }
+}
+
+// The arrays are sized once to their final lengths: a selection of a million
+// points costs no growth steps.
+void AppendMarkersForPoints(TJGdata& jg, const MarkerChoice& choice)
+{
+    const int32_t m0 = jg.EntMarkN, n0 = jg.EntN, p = jg.EntPntN;
+    jg.EntMarkN = m0 + p;
+    jg.EntMark.resize(Size(m0 + p));
+    jg.EntN = n0 + p;
+    jg.EntNo.resize(Size(n0 + p));
+    for (int32_t j = 0; j < p; ++j) {
+        const TJwwEntPnt& point = jg.EntPnt[Size(j)];
+        TJwwEntMark& mark = jg.EntMark[Size(m0 + j)];
+        mark.att = point.att;
+        mark.px = point.px;
+        mark.py = point.py;
+        mark.bai = choice.scale;
+        mark.ang = 0.0;
+        mark.cod = choice.code;
+        jg.EntNo[Size(n0 + j)] = TJwwEntNo{kKindMark, m0 + j};
+    }
+}
+
+// The withdrawn entries stay in the list as kind 0, which every consumer
+// skips; only the entries that were there before the markers are looked at.
+void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
+{
+    jg.EntPntN = 0;
+    std::vector<TJwwEntPnt>().swap(jg.EntPnt);
+    for (int32_t i = 0; i < entriesBefore; ++i) {
+        TJwwEntNo& entry = jg.EntNo[Size(i)];
+        if (entry.yn == kKindPoint) entry.yn = kKindRemoved;
+    }
+}
+
+}  // namespace
+
+int32_t MarkerCode(int32_t kindIndex) { return ~kindIndex; }
+
+std::optional<std::u16string> NormalizeScale(std::u16string_view text)
+{
+    const double scale = TextToReal(text);
+    if (!ExceedsTolerance(scale)) return std::nullopt;
+    std::u16string normalized = RealToText(scale);
+    // Rounding to 15 digits can carry a value next to the largest double past
+    // it; the conversion reads the text again, so it must read back.
+    TextToReal(normalized);
+    return normalized;
+}
+
+ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choice,
+                                          const StatusSink& status)
+{
+    ConversionReport report;
+    if (choice.restyle) {
+        status(kStatusRestyling);
+        RestyleMarkers(jg, choice);
+        report.markersRestyled = jg.EntMarkN;
+    }
+    status(kStatusConverting);
+    const int32_t entriesBefore = jg.EntN;
+    report.pointsConverted = jg.EntPntN;
+    AppendMarkersForPoints(jg, choice);
+    WithdrawPoints(jg, entriesBefore);
+    return report;
+}
+
+int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status)
+{
+    jg.SendMem(u"hd");
+    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    status(kStatusWriting);
+    if (!jg.SaveTempFile(exchangeFile)) return 0;
+    // An empty buffer, after an abort with Esc, is saved as the single line "hq".
+    return std::max(jg.t_MemN, 1);
+}
+
+ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,
+                                        const std::u16string& exchangeFile,
+                                        const StatusSink& status)
+{
+    ConversionReport report = ReplacePointsWithMarkers(jg, choice, status);
+    report.linesWritten = WriteAnswer(jg, exchangeFile, status);
+    return report;
+}

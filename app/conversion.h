@@ -1,0 +1,59 @@
+// The tool's one piece of work: every point of a selection becomes a point
+// marker of the chosen kind and scale, and the answer for the host is
+// written over the exchange file. The dialog and the command-line converter
+// both run it, so that they give byte-identical answers.
+#pragma once
+
+#include "exchange/jww_gaibu.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Status texts of the phases, in the order in which they are shown.
+inline constexpr std::u16string_view kStatusRestyling = u"点マーカ変更中です";
+inline constexpr std::u16string_view kStatusConverting = u"点→点マーカ変更中です";
+inline constexpr std::u16string_view kStatusWriting = u"ファイル生成中です";
+
+// Receives each phase's status text; the caller repaints before returning,
+// because the work that follows does not give the message loop a turn.
+using StatusSink = std::function<void(std::u16string_view)>;
+
+struct MarkerChoice {
+    int32_t code = 0;      // marker code, -1 to -7, or 0 when no kind is chosen
+    double scale = 1.0;    // above the tolerance
+    bool restyle = false;  // also restyle the markers of the selection
+};
+
+// Marker code of radio item `kindIndex` (0 to 6): its bitwise complement, so
+// that no selection (-1) gives code 0.
+int32_t MarkerCode(int32_t kindIndex);
+
+// The scale text as OK accepts it: the normalised text, or nothing when the
+// value is not above the tolerance or the text does not read. Throws
+// RealOverflow when the value, or the normalised text read again, lies beyond
+// the double range.
+std::optional<std::u16string> NormalizeScale(std::u16string_view text);
+
+struct ConversionReport {
+    int32_t markersRestyled = 0;
+    int32_t pointsConverted = 0;
+    int32_t linesWritten = 0;  // lines of the saved answer, 0 when the save failed
+};
+
+// Edits the store: restyles its markers when asked, appends one marker per
+// point after the last entity and withdraws the points from the order list.
+ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choice,
+                                          const StatusSink& status);
+
+// "hd", then the whole store with its own attributes, saved over
+// `exchangeFile` in the encoding in which it arrived. Returns the number of
+// lines saved, 0 when the save failed.
+int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status);
+
+// Both of the above, on a store that holds the whole exchange file.
+ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,
+                                        const std::u16string& exchangeFile,
+                                        const StatusSink& status);

@@ -1,0 +1,82 @@
+// The dialog's course: show, OK or Cancel, close.
+#include "app/tform1.h"
+
+#include "util/my_func.h"
+
+#include <utility>
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::u16string_view kPathSeparators = u"\\/";
+#else
+constexpr std::u16string_view kPathSeparators = u"/";
+#endif
+
+constexpr std::u16string_view kExchangeFileName = u"JWC_TEMP.TXT";
+
+std::u16string FolderOf(const std::u16string& path)
+{
+    const std::size_t separator = path.find_last_of(kPathSeparators);
+    return separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
+}
+
+std::u16string WithExtension(const std::u16string& path, std::u16string_view extension)
+{
+    const std::size_t separator = path.find_last_of(kPathSeparators);
+    const std::size_t nameStart = separator == std::u16string::npos ? 0 : separator + 1;
+    const std::size_t dot = path.rfind(u'.');
+    const bool hasExtension = dot != std::u16string::npos && dot >= nameStart;
+    return path.substr(0, hasExtension ? dot : path.size()) + std::u16string(extension);
+}
+
+}  // namespace
+
+TForm1::TForm1(TForm1View& view, std::u16string programPath)
+    : view_(view), programPath_(std::move(programPath))
+{
+}
+
+void TForm1::FormShow()
+{
+    AppPath = FolderOf(programPath_);
+    DatFile = WithExtension(programPath_, u".dat");
+    OpenDatFile();
+    view_.ShowStatus(u"");
+    OKflag = false;
+    JG = std::make_unique<TJGdata>();
+    JG->OpenTempFile(AppPath + std::u16string(kExchangeFileName));
+    JG->S_Init();
+}
+
+void TForm1::Button1Click()
+{
+    const std::optional<std::u16string> scale = NormalizeScale(view_.ScaleText());
+    if (!scale) return;
+    view_.SetScaleText(*scale);
+    OKflag = true;
+    view_.Close();
+}
+
+void TForm1::Button2Click()
+{
+    OKflag = false;
+    view_.Close();
+}
+
+void TForm1::FormClose()
+{
+    if (OKflag && JG) {
+        ConvertPointsToMarkers(*JG, ChoiceFromControls(),
+                               AppPath + std::u16string(kExchangeFileName),
+                               [this](std::u16string_view text) { view_.ShowStatus(text); });
+    }
+    JG.reset();
+    SaveDatFile();
+}
+
+MarkerChoice TForm1::ChoiceFromControls() const
+{
+    return MarkerChoice{MarkerCode(view_.KindIndex()), TextToReal(view_.ScaleText()),
+                        view_.RestyleChecked()};
+}

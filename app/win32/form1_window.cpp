@@ -1,0 +1,342 @@
+#include "app/win32/form1_window.h"
+
+#include "app/win32/resource.h"
+#include "platform/file_system.h"
+#include "util/my_func.h"
+
+#include <commctrl.h>
+#include <imm.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Window classes and look
+constexpr wchar_t kFormClass[] = L"K318Form1";
+constexpr wchar_t kPanelClass[] = L"K318Panel";
+constexpr wchar_t kTitle[] = L"k318－点→点マーカ";
+constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
+constexpr int kClientWidth = 326;
+constexpr int kClientHeight = 177;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+
+constexpr std::array<const wchar_t*, 7> kKindItems = {L"＊", L"○", L"・", L"＋", L"□", L"△", L"×"};
+constexpr int kFirstRadioId = 100;
+
+const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
+
+std::u16string WindowText(HWND window)
+{
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)), u'\0');
+    if (!text.empty()) {
+        const int copied =
+            GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size() + 1));
+        text.resize(static_cast<std::size_t>(copied));
+    }
+    return text;
+}
+
+// Panels hold controls, so they pass their controls' notifications and
+// colour requests on to the form, and draw the raised edge of a panel.
+LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_COMMAND:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            return SendMessageW(GetAncestor(panel, GA_ROOT), message, wParam, lParam);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(panel, &paint);
+            RECT edge;
+            GetClientRect(panel, &edge);
+            DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+            EndPaint(panel, &paint);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(panel, message, wParam, lParam);
+    }
+}
+
+bool RegisterClasses(HINSTANCE instance, HBRUSH background, WNDPROC formProc)
+{
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = formProc;
+    form.hInstance = instance;
+    form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_K318));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_K318), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
+    form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    form.hbrBackground = background;
+    form.lpszClassName = kFormClass;
+
+    WNDCLASSEXW panel = form;
+    panel.lpfnWndProc = PanelProc;
+    panel.hIcon = panel.hIconSm = nullptr;
+    panel.lpszClassName = kPanelClass;
+    return RegisterClassExW(&form) && RegisterClassExW(&panel);
+}
+
+}  // namespace
+
+// Construction and the message loop
+
+Form1Window::Form1Window(HINSTANCE instance)
+    : instance_(instance), form_(*this, platform::ProgramPath())
+{
+}
+
+Form1Window::~Form1Window()
+{
+    if (font_) DeleteObject(font_);
+    if (background_) DeleteObject(background_);
+}
+
+bool Form1Window::Create()
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    background_ = CreateSolidBrush(kMoneyGreen);
+    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    if (!background_ || !font_ || !RegisterClasses(instance_, background_, WindowProc))
+        return false;
+    RECT outer{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+    window_ = CreateWindowExW(kFormExStyle, kFormClass, kTitle, kFormStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
+                              nullptr, nullptr, instance_, this);
+    return window_ != nullptr;
+}
+
+int Form1Window::Run(int showCommand)
+{
+    form_.FormShow();
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The dialog manager's keyboard handling gives Tab, the arrow keys in
+        // the radio group, Enter for OK, Esc for Cancel and the Alt keys.
+        if (IsWindow(window_) && IsDialogMessageW(window_, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+// The controls, as TForm1 sees them
+
+int32_t Form1Window::Left() const { return Position().x; }
+
+void Form1Window::SetLeft(int32_t left) { MoveTo(POINT{left, Position().y}); }
+
+int32_t Form1Window::Top() const { return Position().y; }
+
+void Form1Window::SetTop(int32_t top) { MoveTo(POINT{Position().x, top}); }
+
+int32_t Form1Window::KindIndex() const
+{
+    for (std::size_t i = 0; i < kKindItems.size(); ++i)
+        if (SendMessageW(radios_[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void Form1Window::SetKindIndex(int32_t index)
+{
+    for (std::size_t i = 0; i < kKindItems.size(); ++i) {
+        const bool checked = static_cast<int32_t>(i) == index;
+        SendMessageW(radios_[i], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+std::u16string Form1Window::ScaleText() const { return WindowText(edit1_); }
+
+void Form1Window::SetScaleText(std::u16string_view text)
+{
+    SetWindowTextW(edit1_, Wide(std::u16string(text)));
+}
+
+bool Form1Window::RestyleChecked() const
+{
+    return SendMessageW(checkBox1_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Form1Window::SetRestyleChecked(bool checked)
+{
+    SendMessageW(checkBox1_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Form1Window::ShowStatus(std::u16string_view text)
+{
+    SetWindowTextW(labelM_, Wide(std::u16string(text)));
+    // The work that follows keeps the message loop waiting.
+    UpdateWindow(labelM_);
+}
+
+void Form1Window::Close() { SendMessageW(window_, WM_CLOSE, 0, 0); }
+
+// A minimised window stands at a parking place of the system; the position
+// worth keeping is the one it is restored to.
+POINT Form1Window::Position() const
+{
+    RECT rect{};
+    if (IsIconic(window_)) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(window_, &placement);
+        rect = placement.rcNormalPosition;
+    } else {
+        GetWindowRect(window_, &rect);
+    }
+    return POINT{rect.left, rect.top};
+}
+
+void Form1Window::MoveTo(POINT position)
+{
+    SetWindowPos(window_, nullptr, position.x, position.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Messages
+
+LRESULT CALLBACK Form1Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self ? self->HandleMessage(message, wParam, lParam)
+                : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Form1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE: OnCreate(); return 0;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
+            return 0;
+        case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam));
+        case WM_ACTIVATE: OnActivate(wParam); return 0;
+        case WM_CLOSE: OnClose(); return 0;
+        case WM_DESTROY:
+            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            PostQuitMessage(0);
+            return 0;
+        default: return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+// The controls are created in tab order: the system's tab order follows the
+// order of creation.
+void Form1Window::OnCreate()
+{
+    HWND panel1 = AddControl(window_, kPanelClass, L"", 0, 0, 0, 326, 136, 0, WS_EX_CONTROLPARENT);
+    for (std::size_t i = 0; i < kKindItems.size(); ++i) {
+        const DWORD first = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
+        radios_[i] = AddControl(panel1, L"BUTTON", kKindItems[i], BS_AUTORADIOBUTTON | first,
+                                16 + static_cast<int>(i) * 43, 28, 40, 20,
+                                kFirstRadioId + static_cast<int>(i));
+    }
+    WidenToText(AddControl(panel1, L"STATIC", L"倍　率：", SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16));
+    edit1_ = AddControl(panel1, L"EDIT", L"1", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 72, 64, 73,
+                        24, 0, WS_EX_CLIENTEDGE);
+    ImmAssociateContext(edit1_, nullptr);
+    checkBox1_ = AddControl(panel1, L"BUTTON", L"選択した点マーカも変換する",
+                            BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 8, 96, 222, 17);
+    labelM_ = AddControl(panel1, L"STATIC", L"LabelM", SS_CENTER | SS_NOPREFIX, 1, 119, 324, 16);
+    // Last, so that it lies beneath the radio buttons that stand in it.
+    AddControl(panel1, L"BUTTON", L"点マーカの種類", BS_GROUPBOX, 8, 8, 313, 49);
+
+    HWND panel2 = AddControl(window_, kPanelClass, L"", 0, 0, 136, 326, 41, 0, WS_EX_CONTROLPARENT);
+    AddControl(panel2, L"BUTTON", L"ＯＫ (&Y)", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4,
+                        4, 85, 35, IDOK);
+    AddControl(panel2, L"BUTTON", L"キャンセル (&N)", BS_PUSHBUTTON | WS_TABSTOP, 100, 4, 130, 35,
+               IDCANCEL);
+}
+
+HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, const wchar_t* text,
+                             DWORD style, int left, int top, int width, int height, int id,
+                             DWORD exStyle)
+{
+    HWND control = CreateWindowExW(exStyle, windowClass, text, kChild | style, left, top, width,
+                                   height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   instance_, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return control;
+}
+
+// A label grows to its text rather than wrapping it: a font whose wide
+// characters are wider than the layout assumed must not hide the colon.
+void Form1Window::WidenToText(HWND label)
+{
+    const std::u16string text = WindowText(label);
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, font_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    RECT bounds;
+    GetClientRect(label, &bounds);
+    if (extent.cx > bounds.right)
+        SetWindowPos(label, nullptr, 0, 0, extent.cx, bounds.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form1Window::OnCommand(int id)
+{
+    if (id == IDOK) OnOk();
+    else if (id == IDCANCEL) form_.Button2Click();
+}
+
+void Form1Window::OnOk()
+{
+    try {
+        form_.Button1Click();
+    } catch (const RealOverflow&) {
+        MessageBoxW(window_, L"数値が大きすぎます。", kTitle, MB_OK | MB_ICONERROR);
+    }
+}
+
+// Runs once, however the window is closed; the window stays on the screen
+// while the conversion writes the exchange file.
+void Form1Window::OnClose()
+{
+    if (closing_) return;
+    closing_ = true;
+    form_.FormClose();
+    DestroyWindow(window_);
+}
+
+// The focus returns to the control that had it when the user comes back;
+// at first it goes to the selected marker kind, the first stop of the tab
+// order.
+void Form1Window::OnActivate(WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        if (HWND focus = GetFocus(); focus && IsChild(window_, focus)) focus_ = focus;
+        return;
+    }
+    if (!focus_) focus_ = radios_[static_cast<std::size_t>(std::max(KindIndex(), 0))];
+    SetFocus(focus_);
+}
+
+LRESULT Form1Window::OnControlColor(HDC dc)
+{
+    SetBkColor(dc, kMoneyGreen);
+    return reinterpret_cast<LRESULT>(background_);
+}

@@ -1,0 +1,249 @@
+// Points to point markers: the store edit, the scale rule and the answer.
+#include "app/conversion.h"
+
+#include "platform/key_state.h"
+#include "tool_folder.h"
+#include "util/my_func.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+namespace {
+
+// Stores built entity by entity, with the arrays grown as the reader grows
+// them, so that their lengths run ahead of their counts.
+class StoreBuilder {
+public:
+    explicit StoreBuilder(TJGdata& jg) : jg_(jg), access_(jg) {}
+
+    void Point(double x, double y, const TJwwEntAttr& att = {})
+    {
+        access_.AddEntNo(kKindPoint, jg_.EntPntN);
+        GrowByOne(jg_.EntPntN, jg_.EntPnt) = TJwwEntPnt{att, x, y};
+    }
+    void Mark(double x, double y, double bai, double ang, int32_t cod, const TJwwEntAttr& att = {})
+    {
+        access_.AddEntNo(kKindMark, jg_.EntMarkN);
+        GrowByOne(jg_.EntMarkN, jg_.EntMark) = TJwwEntMark{att, x, y, bai, ang, cod};
+    }
+    void Line(double x1, double y1, double x2, double y2)
+    {
+        access_.AddEntNo(kKindLine, jg_.EntLineN);
+        TJwwEntLine& line = GrowByOne(jg_.EntLineN, jg_.EntLine);
+        line.att.Col = line.att.Ltp = 1;
+        line.x1 = x1, line.y1 = y1, line.x2 = x2, line.y2 = y2;
+    }
+
+private:
+    TJGdata& jg_;
+    TJGdataTestAccess access_;
+};
+
+std::vector<std::pair<int32_t, int32_t>> OrderList(const TJGdata& jg)
+{
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    for (int32_t i = 0; i < jg.EntN; ++i)
+        entries.emplace_back(jg.EntNo[static_cast<std::size_t>(i)].yn,
+                             jg.EntNo[static_cast<std::size_t>(i)].no);
+    return entries;
+}
+
+struct StatusLog {
+    std::vector<std::u16string> shown;
+    StatusSink Sink()
+    {
+        return [this](std::u16string_view text) { shown.emplace_back(text); };
+    }
+};
+
+const TJwwEntAttr kPointAttr{9, 3, 7, 5, 2, 2, 4};
+const TJwwEntAttr kMarkAttr{0, 1, 2, 3, 4, 5, 16};
+
+// ---------------------------------------------------------------------------
+// Marker codes and the scale rule
+
+TEST(MarkerCode, IsTheComplementOfTheKindIndex)
+{
+    const int32_t expected[] = {0, -1, -2, -3, -4, -5, -6, -7};
+    for (int32_t index = -1; index <= 6; ++index)
+        EXPECT_EQ(MarkerCode(index), expected[index + 1]) << "index " << index;
+}
+
+TEST(NormalizeScale, RefusesWhatIsNotAboveTheTolerance)
+{
+    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11", "1e-400", "１"})
+        EXPECT_FALSE(NormalizeScale(U16(text))) << '"' << text << '"';
+}
+
+TEST(NormalizeScale, AcceptsAndNormalises)
+{
+    const struct {
+        const char* typed;
+        const char* normalized;
+    } cases[] = {{" 2.50", "2.5"}, {"1e3", "1000"}, {"0.00001", "1E-5"}, {"1e-10", "1E-10"},
+                 {"+.5", "0.5"},   {"1", "1"},      {"1e15", "1E15"},    {"123456789012345678", "1.23456789012346E17"}};
+    for (const auto& c : cases) {
+        const std::optional<std::u16string> normalized = NormalizeScale(U16(c.typed));
+        ASSERT_TRUE(normalized) << c.typed;
+        EXPECT_EQ(U8(*normalized), c.normalized) << c.typed;
+    }
+}
+
+TEST(NormalizeScale, OverflowsBeyondTheDoubleRange)
+{
+    EXPECT_THROW(NormalizeScale(u"1e999"), RealOverflow);
+    // The largest double is accepted as typed, but its 15-digit text lies
+    // beyond it and could not be read again when the markers are made.
+    EXPECT_THROW(NormalizeScale(u"1.7976931348623157e308"), RealOverflow);
+    const std::optional<std::u16string> large = NormalizeScale(u"1.7976931348623e308");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(TextToReal(*large), 1.7976931348623e308);
+}
+
+// ---------------------------------------------------------------------------
+// The store edit
+
+TEST(ReplacePointsWithMarkers, RestylesMarkersAndAppendsOnePerPoint)
+{
+    TJGdata jg;
+    StoreBuilder store(jg);
+    store.Point(1, 2, kPointAttr);
+    store.Mark(10, 20, 3, 45, -1, kMarkAttr);
+    store.Point(3, 4);
+    store.Mark(30, 40, 0.5, 90, 4);
+    store.Point(5, 6);
+    StatusLog status;
+
+    const ConversionReport report = ReplacePointsWithMarkers(jg, {-7, 2.5, true}, status.Sink());
+
+    EXPECT_EQ(status.shown, (std::vector<std::u16string>{std::u16string(kStatusRestyling),
+                                                          std::u16string(kStatusConverting)}));
+    EXPECT_EQ(report.markersRestyled, 2);
+    EXPECT_EQ(report.pointsConverted, 3);
+    ASSERT_EQ(jg.EntMarkN, 5);
+    // The selection's markers keep position, angle and attributes.
+    const TJwwEntMark& first = jg.EntMark[0];
+    EXPECT_EQ(first.att, kMarkAttr);
+    EXPECT_EQ((std::tuple{first.px, first.py, first.bai, first.ang, first.cod}),
+              (std::tuple{10.0, 20.0, 2.5, 45.0, -7}));
+    EXPECT_EQ((std::tuple{jg.EntMark[1].bai, jg.EntMark[1].ang, jg.EntMark[1].cod}),
+              (std::tuple{2.5, 90.0, -7}));
+    const double points[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const TJwwEntMark& mark = jg.EntMark[2 + j];
+        EXPECT_EQ((std::tuple{mark.px, mark.py, mark.bai, mark.ang, mark.cod}),
+                  (std::tuple{points[j][0], points[j][1], 2.5, 0.0, -7}))
+            << "new marker " << j;
+    }
+    EXPECT_EQ(jg.EntMark[2].att, kPointAttr);
+    EXPECT_EQ(OrderList(jg), (std::vector<std::pair<int32_t, int32_t>>{
+                                 {0, 0}, {6, 0}, {0, 1}, {6, 1}, {0, 2}, {6, 2}, {6, 3}, {6, 4}}));
+    EXPECT_EQ(jg.EntPntN, 0);
+    EXPECT_TRUE(jg.EntPnt.empty());
+    // Sized once to the counts, past the blocks that the reader had grown.
+    EXPECT_EQ(jg.EntMark.size(), 5u);
+    EXPECT_EQ(jg.EntNo.size(), 8u);
+}
+
+TEST(ReplacePointsWithMarkers, WithoutRestyleKeepsTheSelectionsMarkers)
+{
+    TJGdata jg;
+    StoreBuilder store(jg);
+    store.Mark(10, 20, 3, 45, -1);
+    store.Point(1, 2);
+    StatusLog status;
+
+    const ConversionReport report = ReplacePointsWithMarkers(jg, {-3, 2.5, false}, status.Sink());
+
+    EXPECT_EQ(status.shown, std::vector<std::u16string>{std::u16string(kStatusConverting)});
+    EXPECT_EQ(report.markersRestyled, 0);
+    EXPECT_EQ((std::tuple{jg.EntMark[0].bai, jg.EntMark[0].cod}), (std::tuple{3.0, -1}));
+    EXPECT_EQ((std::tuple{jg.EntMark[1].bai, jg.EntMark[1].cod}), (std::tuple{2.5, -3}));
+}
+
+TEST(ReplacePointsWithMarkers, NewMarkersFollowTheLastEntity)
+{
+    TJGdata jg;
+    StoreBuilder store(jg);
+    store.Line(0, 0, 1, 0);
+    store.Point(7, 8);
+    store.Line(0, 1, 1, 1);
+    store.Point(9, 10);
+    store.Line(0, 2, 1, 2);
+
+    ReplacePointsWithMarkers(jg, {0, 1, true}, [](std::u16string_view) {});
+
+    EXPECT_EQ(OrderList(jg), (std::vector<std::pair<int32_t, int32_t>>{
+                                 {1, 0}, {0, 0}, {1, 1}, {0, 1}, {1, 2}, {6, 0}, {6, 1}}));
+    EXPECT_EQ(jg.EntMark[1].cod, 0);
+}
+
+TEST(ReplacePointsWithMarkers, EmptyStoreStaysEmpty)
+{
+    TJGdata jg;
+    const ConversionReport report = ReplacePointsWithMarkers(jg, {-1, 1, true}, [](std::u16string_view) {});
+    EXPECT_EQ((std::tuple{jg.EntN, jg.EntMarkN, report.pointsConverted, report.markersRestyled}),
+              (std::tuple{0, 0, 0, 0}));
+}
+
+// ---------------------------------------------------------------------------
+// The answer
+
+class WriteAnswerTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::SetEscKeyProbe(nullptr); }
+
+    TJGdata jg;
+    StoreBuilder store{jg};
+    ToolFolder folder;
+};
+
+TEST_F(WriteAnswerTest, DeleteCommandThenTheStoreWithTheNewMarkersLast)
+{
+    jg.MojiCode = true;
+    store.Point(1, 2);
+    store.Line(0, 0, 10, 0);
+    store.Mark(3, 4, 1, 30, -2);
+    jg.S_Init();
+    StatusLog status;
+
+    const ConversionReport report =
+        ConvertPointsToMarkers(jg, {-7, 2.5, true}, folder.ExchangeFile(), status.Sink());
+
+    const std::string bytes = ReadBytes(folder.ExchangePath());
+    ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBFhd\r\n")) << bytes;
+    EXPECT_EQ(EntityLines(bytes),
+              (std::vector<std::string>{"0 0 10 0", "pt 3 4 2.5 30 -7", "pt 1 2 2.5 0 -7"}));
+    EXPECT_EQ(report.linesWritten, static_cast<int32_t>(AnswerLines(bytes).size()));
+    EXPECT_EQ(status.shown.back(), kStatusWriting);
+}
+
+TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
+{
+    for (int i = 0; i < 250; ++i) store.Point(i, 1);
+    jg.S_Init();
+    platform::SetEscKeyProbe([] { return true; });
+
+    ConvertPointsToMarkers(jg, {-3, 1, false}, folder.ExchangeFile(), [](std::u16string_view) {});
+
+    const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
+    EXPECT_LE(lines.size(), 2u);
+    EXPECT_TRUE(EntityLines(ReadBytes(folder.ExchangePath())).empty());
+    for (const std::string& line : lines) EXPECT_NE(line, "hd");
+}
+
+TEST_F(WriteAnswerTest, FailedSaveWritesNothing)
+{
+    store.Point(1, 2);
+    jg.S_Init();
+    const std::u16string unreachable = folder.dir().File("missing-folder/JWC_TEMP.TXT");
+
+    const ConversionReport report =
+        ConvertPointsToMarkers(jg, {-3, 1, true}, unreachable, [](std::u16string_view) {});
+
+    EXPECT_EQ(report.linesWritten, 0);
+    EXPECT_FALSE(HasFile(unreachable));
+}
+
+}  // namespace

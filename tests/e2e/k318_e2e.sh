@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real k318.exe: Wine in a virtual X server, driven
+# with key presses and mouse clicks as a person would, with the exchange and
+# settings files checked byte for byte afterwards.
+#
+# usage: tests/e2e/k318_e2e.sh [k318.exe]
+# Needs Wine, Xvfb, xdotool, ImageMagick's import and a Japanese font
+# (scripts/test installs them). Leaves a screenshot of the dialog in
+# build/e2e/dialog.png.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+root=$(repo_root)
+exe=$(realpath "${1:-$root/build/windows/app/win32/k318.exe}")
+out=$root/build/e2e
+title='k318－点→点マーカ'
+wine_env
+export LC_ALL=ja_JP.UTF-8
+
+passed=0
+failed=0
+pid=""
+xvfb_pid=""
+
+# ---------------------------------------------------------------------------
+# Virtual X server and Wine
+
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+start_x_server() {
+    rm -rf "$out" && mkdir -p "$out/work"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$out/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+    export DISPLAY=":$(head -n1 "$out/display")"
+}
+
+prepare_prefix() {
+    "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
+    wine_japanese_fonts
+}
+
+# ---------------------------------------------------------------------------
+# The program and its window
+
+# A fresh program folder for one case: k318.exe, and the given exchange and
+# settings files when there are any.
+new_folder() {
+    folder="$out/work/$1"
+    mkdir -p "$folder"
+    cp "$exe" "$folder/k318.exe"
+}
+
+launch() {
+    (cd "$folder" && exec "$root/scripts/wine-run" explorer /desktop=k318e2e,800x600 k318.exe \
+        >"$folder/wine.log" 2>&1) &
+    pid=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The program's screen position is its place on the Wine desktop.
+    local desktop
+    desktop=$(xdotool search --name '^k318e2e - ' | head -n1)
+    left=$(($(absolute X "$window") - $(absolute X "$desktop")))
+    top=$(($(absolute Y "$window") - $(absolute Y "$desktop")))
+    # The border is as wide on the left as on the right and below; the
+    # caption takes the rest of the height.
+    frame=$(((WIDTH - 326) / 2))
+    caption=$((HEIGHT - 177 - frame))
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+}
+
+# Absolute X or Y of a window on the X screen.
+absolute() {
+    xwininfo -id "$2" | sed -n "s/^ *Absolute upper-left $1: *//p"
+}
+
+# Clicks at a point of the client area.
+click() {
+    xdotool mousemove --window "$window" $((frame + $1)) $((caption + $2)) click 1
+}
+
+click_ok() { click 46 157; }
+click_cancel() { click 165 157; }
+click_scale() { click 108 76; }
+
+click_close_box() {
+    xdotool mousemove --window "$window" $((WIDTH - frame - 9)) $((caption / 2 + frame / 2)) click 1
+}
+
+type_scale() {
+    click_scale
+    xdotool key End shift+Home
+    xdotool type --delay 40 -- "$1"
+}
+
+# Waits until the program has ended; false when it is still running.
+wait_for_exit() {
+    for _ in $(seq 600); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=""; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+still_open() {
+    sleep 1
+    kill -0 "$pid" 2>/dev/null && xdotool search --onlyvisible --name "^$title\$" >/dev/null
+}
+
+windows_titled() { xdotool search --onlyvisible --name "^$title\$" | wc -l; }
+
+# ---------------------------------------------------------------------------
+# Files and checks
+
+selection() {
+    printf '\xEF\xBB\xBFlg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\npn1\r\npt 1 2\r\n0 0 10 0\r\npt 5 6 2 30 -1\r\npt 3 4\r\n'
+}
+
+settings() {
+    printf '\xEF\xBB\xBF%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$@"
+}
+
+# The entity lines of the answer: points, markers and line segments.
+entities() {
+    sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$folder/JWC_TEMP.TXT" | grep -E '^(pt |-?[0-9])' || true
+}
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $case_name: $what"
+    fi
+}
+
+same_file() { cmp -s "$1" "$2"; }
+differs() { ! cmp -s "$1" "$2"; }
+has_line() { sed 's/\r$//' "$1" | grep -qxF -- "$2"; }
+lacks_line() { ! has_line "$@"; }
+same_text() { [ "$1" = "$2" ] || { echo "  expected: $2"; echo "  actual:   $1"; false; }; }
+
+begin() {
+    case_name=$1
+    echo "== $case_name"
+    new_folder "$case_name"
+}
+
+finish() {
+    check "the program ended" wait_for_exit
+    [ -z "$pid" ] || { kill "$pid" 2>/dev/null || true; pid=""; }
+}
+
+# ---------------------------------------------------------------------------
+# Cases
+
+case_defaults_and_screenshot() {
+    begin defaults
+    selection >"$folder/JWC_TEMP.TXT"
+    cp "$folder/JWC_TEMP.TXT" "$folder/original"
+    launch
+    check "the window stands at 50, 50" same_text "$left,$top" "50,50"
+    check "the client area is 326 x 177" same_text "$((WIDTH - 2 * frame))" 326
+    import -window "$window" "$out/dialog.png"
+    xdotool key Escape
+    finish
+    check "the exchange file is untouched" same_file "$folder/JWC_TEMP.TXT" "$folder/original"
+    check "the default settings are saved" same_file "$folder/k318.dat" <(settings 50 50 2 1 1)
+}
+
+case_ok_with_typed_scale() {
+    begin ok-typed-scale
+    selection >"$folder/JWC_TEMP.TXT"
+    launch
+    type_scale ' 2.50'
+    click_ok
+    finish
+    check "the answer begins with hd" has_line "$folder/JWC_TEMP.TXT" $'\xEF\xBB\xBFhd'
+    check "the markers have the scale 2.5" same_text "$(entities | tr '\n' '|')" \
+        "0 0 10 0|pt 5 6 2.5 30 -3|pt 1 2 2.5 0 -3|pt 3 4 2.5 0 -3|"
+    check "the settings hold 2.5" same_file "$folder/k318.dat" <(settings 50 50 2 2.5 1)
+}
+
+case_refused_scales() {
+    begin refused-scales
+    selection >"$folder/JWC_TEMP.TXT"
+    cp "$folder/JWC_TEMP.TXT" "$folder/original"
+    launch
+    for scale in 0 -1 abc 1,5 9.9e-11; do
+        type_scale "$scale"
+        xdotool key Return
+        check "OK with $scale leaves the dialog open" still_open
+    done
+    type_scale 1e999
+    click_ok
+    sleep 1
+    check "1e999 brings up a message box" same_text "$(windows_titled)" 2
+    xdotool key Return
+    check "the dialog stays open after the message" still_open
+    xdotool key Escape
+    finish
+    check "the exchange file is untouched" same_file "$folder/JWC_TEMP.TXT" "$folder/original"
+    check "the last text typed is saved" same_file "$folder/k318.dat" <(settings 50 50 2 1e999 1)
+}
+
+case_ways_to_cancel() {
+    local way
+    for way in cancel-button esc-key close-box alt-f4; do
+        begin "$way"
+        selection >"$folder/JWC_TEMP.TXT"
+        cp "$folder/JWC_TEMP.TXT" "$folder/original"
+        launch
+        type_scale abc
+        case $way in
+            cancel-button) click_cancel ;;
+            esc-key) xdotool key Escape ;;
+            close-box) click_close_box ;;
+            alt-f4) xdotool key alt+F4 ;;
+        esac
+        finish
+        check "the exchange file is byte-identical" same_file "$folder/JWC_TEMP.TXT" "$folder/original"
+        check "the settings are saved" same_file "$folder/k318.dat" <(settings 50 50 2 abc 1)
+    done
+}
+
+case_enter_is_ok() {
+    begin enter-is-ok
+    selection >"$folder/JWC_TEMP.TXT"
+    launch
+    xdotool key Return
+    finish
+    check "the answer holds the markers" same_text "$(entities | tr '\n' '|')" \
+        "0 0 10 0|pt 5 6 1 30 -3|pt 1 2 1 0 -3|pt 3 4 1 0 -3|"
+}
+
+case_settings_applied() {
+    begin settings-applied
+    selection >"$folder/JWC_TEMP.TXT"
+    settings 120 80 9 3 0 >"$folder/k318.dat"
+    launch
+    check "the window stands at 120, 80" same_text "$left,$top" "120,80"
+    xdotool key Return
+    finish
+    check "kind 9 gives the last kind and the box stays unchecked" \
+        same_text "$(entities | tr '\n' '|')" "0 0 10 0|pt 5 6 2 30 -1|pt 1 2 3 0 -7|pt 3 4 3 0 -7|"
+    check "the settings are saved as applied" same_file "$folder/k318.dat" <(settings 120 80 6 3 0)
+}
+
+case_ok_without_exchange_file() {
+    begin no-exchange-file
+    launch
+    click_ok
+    finish
+    check "OK creates the exchange file with hd" has_line "$folder/JWC_TEMP.TXT" hd
+}
+
+case_esc_aborts_a_large_output() {
+    begin esc-aborts-output
+    {
+        printf '\xEF\xBB\xBF'
+        awk 'BEGIN { for (i = 0; i < 400000; i++) printf "pt %d %d\r\n", i, i % 97 }'
+    } >"$folder/JWC_TEMP.TXT"
+    cp "$folder/JWC_TEMP.TXT" "$folder/original"
+    launch
+    click_ok
+    xdotool keydown Escape
+    finish
+    xdotool keyup Escape
+    check "the exchange file was rewritten" differs "$folder/JWC_TEMP.TXT" "$folder/original"
+    check "the answer has no hd" lacks_line "$folder/JWC_TEMP.TXT" $'\xEF\xBB\xBFhd'
+    check "the answer has no entity" same_text "$(entities | wc -l)" 0
+}
+
+# ---------------------------------------------------------------------------
+
+start_x_server
+prepare_prefix
+case_defaults_and_screenshot
+case_ok_with_typed_scale
+case_refused_scales
+case_ways_to_cancel
+case_enter_is_ok
+case_settings_applied
+case_ok_without_exchange_file
+case_esc_aborts_a_large_output
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

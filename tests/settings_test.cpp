@@ -1,0 +1,175 @@
+// The settings file: what each line does when read, and how it is written.
+#include "app/tform1.h"
+
+#include "platform/code_page.h"
+#include "tool_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Settings {
+    int32_t left, top, kind;
+    std::string scale;
+    bool restyle;
+    friend bool operator==(const Settings&, const Settings&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Settings& s)
+    {
+        return out << s.left << ", " << s.top << ", " << s.kind << ", \"" << s.scale << "\", "
+                   << s.restyle;
+    }
+};
+
+const Settings kDefaults{50, 50, 2, "1", true};
+
+// `text` with its byte-order mark, in either byte order.
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian)
+{
+    std::string bytes;
+    for (const char16_t c : u"\uFEFF" + std::u16string(text)) {
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+Settings Opened(const FakeFormView& view)
+{
+    return Settings{view.left, view.top, view.kindIndex, U8(view.scaleText), view.restyle};
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedCodePage_ = platform::AnsiCodePage();
+        // Garbage in the controls shows which settings the file did not set.
+        view().left = view().top = view().kindIndex = 99;
+        view().scaleText = u"garbage";
+        view().restyle = false;
+    }
+    void TearDown() override { platform::SetAnsiCodePage(savedCodePage_); }
+
+    Settings Open()
+    {
+        dialog.form.FormShow();
+        return Opened(view());
+    }
+    FakeFormView& view() { return dialog.view; }
+
+    ToolFolder folder;
+    FakeDialog dialog{folder};
+
+private:
+    int savedCodePage_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TEST_F(SettingsTest, WithoutAFileTheDefaultsStay)
+{
+    EXPECT_EQ(Open(), kDefaults);
+}
+
+TEST_F(SettingsTest, AFolderOfThatNameIsNoSettingsFile)
+{
+    std::filesystem::create_directory(folder.SettingsPath());
+    EXPECT_EQ(Open(), kDefaults);
+    dialog.form.Button2Click();
+    EXPECT_TRUE(std::filesystem::is_directory(folder.SettingsPath()));
+}
+
+TEST_F(SettingsTest, EachLineSetsOneSetting)
+{
+    const struct {
+        const char* file;
+        Settings expected;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "100\r\n200\r\n", {100, 200, 2, "1", true}},
+        {"1\r\n2\r\n9\r\n", {1, 2, 6, "1", true}},
+        {"1\r\n2\r\n-5\r\n", {1, 2, -1, "1", true}},
+        {"1\r\n2\r\nabc\r\n", {1, 2, 0, "1", true}},
+        {"x\r\n\r\n3\r\n\r\n1\r\n", {0, 0, 3, "", true}},
+        {"1\r\n2\r\n3\r\n 2.50 \r\n", {1, 2, 3, " 2.50 ", true}},
+        {"1\n2\n3\nabc\nfalse\n", {1, 2, 3, "abc", false}},
+        {"1\r2\r3\r4\rtrue", {1, 2, 3, "4", true}},
+        {"1\r\n2\r\n3\r\n4\r\nON\r\n", {1, 2, 3, "4", true}},
+        {"1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n", {1, 2, 3, "4", false}},  // no mark: ANSI
+        {"\xEF\xBB\xBF" "1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n", {1, 2, 3, "4", true}},
+        {"1\r\n2\r\n3\r\n4\r\nno\r\n", {1, 2, 3, "4", false}},
+        {"1\r\n2\r\n3\r\n4\r\n\r\n", {1, 2, 3, "4", false}},
+        {"-2147483648\r\n$7FFFFFFF\r\n2147483647\r\n", {INT32_MIN, INT32_MAX, 6, "1", true}},
+        {"1\r\n2\r\n3\r\n4\r\n1\r\nextra\r\n7\r\n", {1, 2, 3, "4", true}},
+        {"", kDefaults},
+    };
+    for (const auto& c : cases) {
+        ToolFolder other;
+        FakeDialog d(other);
+        WriteBytes(other.SettingsPath(), c.file);
+        d.form.FormShow();
+        EXPECT_EQ(Opened(d.view), c.expected) << '"' << c.file << '"';
+    }
+}
+
+TEST_F(SettingsTest, ReadsUtf16AndTheAnsiCodePage)
+{
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"UTF-16 LE", Utf16Bytes(u"7\r\n8\r\n4\r\n倍\r\n", false)},
+        {"UTF-16 BE", Utf16Bytes(u"7\r\n8\r\n4\r\n倍\r\n", true)},
+        {"code page 932", "7\r\n8\r\n4\r\n\x94\x7B\r\n"},
+    };
+    platform::SetAnsiCodePage(932);
+    for (const auto& c : cases) {
+        ToolFolder other;
+        FakeDialog d(other);
+        WriteBytes(other.SettingsPath(), c.file);
+        d.form.FormShow();
+        EXPECT_EQ(Opened(d.view), (Settings{7, 8, 4, "倍", true})) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST_F(SettingsTest, SavesFiveLinesInUtf8WithTheMarkOnEveryClose)
+{
+    WriteBytes(folder.SettingsPath(), "1\r\n2\r\n3\r\n4\r\n1\r\nextra\r\n7\r\n");
+    Open();
+    view().left = -32;
+    view().kindIndex = -1;
+    view().scaleText = u"倍率 x";
+    view().restyle = false;
+    dialog.form.Button2Click();
+    EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("-32", "2", "-1", "倍率 x", "0"));
+
+    FakeDialog next(folder);
+    next.form.FormShow();
+    EXPECT_EQ(Opened(next.view), (Settings{-32, 2, -1, "倍率 x", false}));
+}
+
+TEST_F(SettingsTest, DefaultsAreSavedAsTheFiveDefaultLines)
+{
+    Open();
+    view().Close();
+    EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("50", "50", "2", "1", "1"));
+}
+
+TEST_F(SettingsTest, AFailedSaveEndsQuietlyAndLeavesTheAnswerAlone)
+{
+    // The program's folder cannot hold the settings file: its name is taken
+    // by a folder, which no save replaces.
+    std::filesystem::create_directory(folder.SettingsPath());
+    Open();
+    dialog.form.Button1Click();
+    EXPECT_TRUE(view().closed);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.SettingsPath()));
+    EXPECT_EQ(AnswerLines(ReadBytes(folder.ExchangePath())).at(0), "hd");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The dialog's course from show to close, on a window in memory.
+#include "app/tform1.h"
+
+#include "tool_folder.h"
+#include "util/my_func.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A selection as the host writes it: a point, a line, a marker and another
+// point, in UTF-8 with the mark.
+constexpr std::string_view kSelection =
+    "\xEF\xBB\xBF"
+    "lg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\npn1\r\n"
+    "pt 1 2\r\n"
+    "0 0 10 0\r\n"
+    "pt 5 6 2 30 -1\r\n"
+    "pt 3 4\r\n";
+
+class DialogTest : public ::testing::Test {
+protected:
+    void WriteSelection() { WriteBytes(folder.ExchangePath(), kSelection); }
+    void Show() { dialog.form.FormShow(); }
+    FakeFormView& view() { return dialog.view; }
+
+    ToolFolder folder;
+    FakeDialog dialog{folder};
+};
+
+// ---------------------------------------------------------------------------
+// Show
+
+TEST_F(DialogTest, ShowPutsTheDefaultsAndLoadsTheSelection)
+{
+    WriteSelection();
+    Show();
+
+    EXPECT_EQ((std::tuple{view().left, view().top, view().kindIndex, U8(view().scaleText),
+                          view().restyle}),
+              (std::tuple{50, 50, 2, std::string("1"), true}));
+    EXPECT_EQ(view().statuses, std::vector<std::string>{""});
+    ASSERT_TRUE(dialog.form.JG);
+    EXPECT_EQ((std::tuple{dialog.form.JG->EntPntN, dialog.form.JG->EntMarkN,
+                          dialog.form.JG->EntLineN}),
+              (std::tuple{2, 1, 1}));
+}
+
+// ---------------------------------------------------------------------------
+// OK
+
+TEST_F(DialogTest, OkRefusesScalesThatAreNotAboveTheTolerance)
+{
+    WriteSelection();
+    Show();
+    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11"}) {
+        view().scaleText = U16(text);
+        dialog.form.Button1Click();
+        EXPECT_FALSE(view().closed) << '"' << text << '"';
+        EXPECT_EQ(U8(view().scaleText), text);
+    }
+    EXPECT_EQ(view().statuses, std::vector<std::string>{""});
+    dialog.form.Button2Click();
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+TEST_F(DialogTest, OkBeyondTheDoubleRangeThrowsAndKeepsTheDialogOpen)
+{
+    Show();
+    view().scaleText = u"1e999";
+    EXPECT_THROW(dialog.form.Button1Click(), RealOverflow);
+    EXPECT_FALSE(view().closed);
+    EXPECT_EQ(view().scaleText, u"1e999");
+    // The user can still close it as usual; nothing was accepted.
+    view().Close();
+    EXPECT_FALSE(HasFile(folder.ExchangeFile()));
+}
+
+TEST_F(DialogTest, OkNormalisesTheScaleConvertsAndSavesBothFiles)
+{
+    WriteSelection();
+    Show();
+    view().kindIndex = 6;
+    view().scaleText = u" 2.50";
+
+    dialog.form.Button1Click();
+
+    ASSERT_TRUE(view().closed);
+    EXPECT_EQ(view().scaleText, u"2.5");
+    EXPECT_EQ(view().statuses,
+              (std::vector<std::string>{"", "点マーカ変更中です", "点→点マーカ変更中です",
+                                        "ファイル生成中です"}));
+    const std::string answer = ReadBytes(folder.ExchangePath());
+    ASSERT_TRUE(answer.starts_with("\xEF\xBB\xBFhd\r\n")) << answer;
+    EXPECT_EQ(EntityLines(answer), (std::vector<std::string>{"0 0 10 0", "pt 5 6 2.5 30 -7",
+                                                              "pt 1 2 2.5 0 -7",
+                                                              "pt 3 4 2.5 0 -7"}));
+    EXPECT_FALSE(dialog.form.JG);
+    EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("50", "50", "6", "2.5", "1"));
+}
+
+TEST_F(DialogTest, OkWithoutRestyleLeavesTheSelectionsMarkers)
+{
+    WriteSelection();
+    Show();
+    view().restyle = false;
+    view().scaleText = u"1e3";
+
+    dialog.form.Button1Click();
+
+    EXPECT_EQ(view().statuses,
+              (std::vector<std::string>{"", "点→点マーカ変更中です", "ファイル生成中です"}));
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())),
+              (std::vector<std::string>{"0 0 10 0", "pt 5 6 2 30 -1", "pt 1 2 1000 0 -3",
+                                        "pt 3 4 1000 0 -3"}));
+}
+
+TEST_F(DialogTest, OkWithoutAnExchangeFileCreatesOne)
+{
+    Show();
+    dialog.form.Button1Click();
+    const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "hd");
+    EXPECT_TRUE(EntityLines(ReadBytes(folder.ExchangePath())).empty());
+}
+
+TEST_F(DialogTest, NoKindSelectedGivesMarkerCodeZero)
+{
+    WriteBytes(folder.SettingsPath(), SettingsBytes("50", "50", "-5", "1", "0"));
+    WriteSelection();
+    Show();
+    ASSERT_EQ(view().kindIndex, -1);
+    dialog.form.Button1Click();
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())).back(), "pt 3 4 1 0 0");
+}
+
+// ---------------------------------------------------------------------------
+// Cancel and the other ways of closing
+
+TEST_F(DialogTest, CancelAndTheCloseBoxLeaveTheExchangeFileAndSaveTheSettings)
+{
+    for (const bool byCloseBox : {false, true}) {
+        ToolFolder other;
+        FakeDialog d(other);
+        WriteBytes(other.ExchangePath(), kSelection);
+        d.form.FormShow();
+        d.view.left = -20;
+        d.view.top = 300;
+        d.view.kindIndex = 4;
+        d.view.scaleText = u"abc";
+        d.view.restyle = false;
+
+        if (byCloseBox)
+            d.view.Close();
+        else
+            d.form.Button2Click();
+
+        EXPECT_TRUE(d.view.closed);
+        EXPECT_FALSE(d.form.JG);
+        EXPECT_EQ(ReadBytes(other.ExchangePath()), kSelection) << "close box " << byCloseBox;
+        EXPECT_EQ(ReadBytes(other.SettingsPath()), SettingsBytes("-20", "300", "4", "abc", "0"));
+        EXPECT_EQ(d.view.statuses, std::vector<std::string>{""});
+    }
+}
+
+TEST_F(DialogTest, CancelAfterARefusedOkDoesNotConvert)
+{
+    WriteSelection();
+    Show();
+    view().scaleText = u"0";
+    dialog.form.Button1Click();
+    view().scaleText = u"2";
+    dialog.form.Button2Click();
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+    EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("50", "50", "2", "2", "1"));
+}
+
+}  // namespace

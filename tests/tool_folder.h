@@ -1,0 +1,68 @@
+// Shared by the tool's tests: a program folder with its exchange and settings
+// files, and a stand-in for the dialog's window.
+#pragma once
+
+#include "app/tform1.h"
+#include "test_support.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh folder that holds the program file's name, as the host sees it.
+class ToolFolder {
+public:
+    std::u16string ProgramPath() const { return dir_.File("k318.exe"); }
+    std::u16string ExchangeFile() const { return dir_.File("JWC_TEMP.TXT"); }
+    std::string ExchangePath() const { return dir_.path() + "/JWC_TEMP.TXT"; }
+    std::string SettingsPath() const { return dir_.path() + "/k318.dat"; }
+    const TempDir& dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+};
+
+// The five settings lines as the tool writes them.
+std::string SettingsBytes(std::string_view left, std::string_view top, std::string_view kind,
+                          std::string_view scale, std::string_view restyle);
+
+// The lines of a saved UTF-8 answer, without the byte-order mark.
+std::vector<std::string> AnswerLines(const std::string& bytes);
+
+// The entity lines of an answer: points, point markers and line segments.
+std::vector<std::string> EntityLines(const std::string& bytes);
+
+// The window and its controls in memory. Close() runs FormClose as the
+// window does while it closes.
+class FakeFormView : public TForm1View {
+public:
+    int32_t left = 0, top = 0, kindIndex = 0;
+    std::u16string scaleText;
+    bool restyle = false;
+    std::vector<std::string> statuses;  // every status shown, in order
+    bool closed = false;
+    TForm1* form = nullptr;
+
+    int32_t Left() const override { return left; }
+    void SetLeft(int32_t value) override { left = value; }
+    int32_t Top() const override { return top; }
+    void SetTop(int32_t value) override { top = value; }
+    int32_t KindIndex() const override { return kindIndex; }
+    void SetKindIndex(int32_t value) override { kindIndex = value; }
+    std::u16string ScaleText() const override { return scaleText; }
+    void SetScaleText(std::u16string_view text) override { scaleText = text; }
+    bool RestyleChecked() const override { return restyle; }
+    void SetRestyleChecked(bool checked) override { restyle = checked; }
+    void ShowStatus(std::u16string_view text) override { statuses.push_back(U8(text)); }
+    void Close() override;
+};
+
+// A dialog on a fake window, for the program in `folder`.
+struct FakeDialog {
+    explicit FakeDialog(const ToolFolder& folder) : form(view, folder.ProgramPath())
+    {
+        view.form = &form;
+    }
+    FakeFormView view;
+    TForm1 form;
+};
