@@ -1,5 +1,7 @@
 // The library's costly steps on a generated selection of 100,000 entities:
-// load, whole-store output (plain and grouped by curves) and save.
+// load, the conversion of points into markers, whole-store output (plain
+// and grouped by curves) and save; and the tool's whole run after OK.
+#include "app/conversion.h"
 #include "exchange/jww_gaibu.h"
 #include "platform/code_page.h"
 #include "tools/selection_generator.h"
@@ -76,6 +78,8 @@ std::int64_t SelectionFile(bool utf8, std::u16string& path)
     return static_cast<std::int64_t>(bytes.size());
 }
 
+void NoStatus(std::u16string_view) {}
+
 void Load(TJGdata& jg, bool utf8)
 {
     std::u16string path;
@@ -98,6 +102,22 @@ void BM_Load(benchmark::State& state)
     state.SetLabel(utf8 ? "UTF-8" : "CP932");
 }
 BENCHMARK(BM_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The store edit alone: markers restyled, one marker per point.
+void BM_Conversion(benchmark::State& state)
+{
+    const MarkerChoice choice{MarkerCode(2), 1.0, true};
+    int32_t points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TJGdata jg;
+        Load(jg, true);
+        state.ResumeTiming();
+        points = ReplacePointsWithMarkers(jg, choice, NoStatus).pointsConverted;
+    }
+    state.counters["points"] = points;
+}
+BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond);
 
 // Whole-store output from a fresh buffer, as the tool writes it once per run.
 template <void (TJGdata::*kOutput)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -132,6 +152,23 @@ void BM_Save(benchmark::State& state)
     state.SetLabel(utf8 ? "UTF-8" : "CP932");
 }
 BENCHMARK(BM_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// What the tool does after OK, from the exchange file to the saved answer.
+void BM_WholeRun(benchmark::State& state)
+{
+    std::u16string path;
+    const std::int64_t bytes = SelectionFile(true, path);
+    const std::u16string answer = Files().Path("answer.txt");
+    const MarkerChoice choice{MarkerCode(2), 1.0, true};
+    for (auto _ : state) {
+        TJGdata jg;
+        jg.OpenTempFile(path);
+        jg.S_Init();
+        ConvertPointsToMarkers(jg, choice, answer, NoStatus);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
