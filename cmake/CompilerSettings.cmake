@@ -16,3 +16,8 @@ if(K318_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Coverage for libFuzzer in every library that the fuzzers reach.
+if(K318_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

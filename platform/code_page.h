@@ -22,5 +22,8 @@ int CodePageForLocale(std::string_view locale);
 
 std::u16string Utf8ToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view text);
+// Utf16ToUtf8, appended to `out`, and the number of bytes it appends.
+void AppendUtf8(std::string& out, std::u16string_view text);
+std::size_t Utf8Length(std::u16string_view text);
 
 }  // namespace platform

@@ -58,17 +58,39 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
 std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
 {
     count = std::min(count, lines.size());
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < count; ++i) length += lines[i].size() + 2;
-    // One conversion of the whole text costs far less than one per line.
-    std::u16string text;
-    text.reserve(length);
-    for (std::size_t i = 0; i < count; ++i) {
-        text += lines[i];
-        text += u"\r\n";
+    // The lines are encoded straight into the result, sized beforehand: a
+    // copy of the whole text on the way, or a reallocation, would double
+    // what a large answer costs in memory.
+    std::string bytes;
+    if (utf8) {
+        std::size_t length = kUtf8Mark.size();
+        for (std::size_t i = 0; i < count; ++i) length += Utf8Length(lines[i]) + 2;
+        bytes.reserve(length);
+        bytes += kUtf8Mark;
+        for (std::size_t i = 0; i < count; ++i) {
+            AppendUtf8(bytes, lines[i]);
+            bytes += "\r\n";
+        }
+        return bytes;
     }
-    if (!utf8) return EncodeAnsi(text);
-    return std::string(kUtf8Mark) + Utf16ToUtf8(text);
+    // The code page converter is called once a slice of many lines, which
+    // costs far less than a call a line; slices end with a line.
+    // No ANSI code page takes more than two bytes for a UTF-16 unit.
+    constexpr std::size_t kSlice = 1 << 16;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < count; ++i) units += lines[i].size() + 2;
+    bytes.reserve(2 * units);
+    std::u16string slice;
+    slice.reserve(kSlice);
+    for (std::size_t i = 0; i < count; ++i) {
+        slice += lines[i];
+        slice += u"\r\n";
+        if (slice.size() >= kSlice || i + 1 == count) {
+            bytes += EncodeAnsi(slice);
+            slice.clear();
+        }
+    }
+    return bytes;
 }
 
 }  // namespace platform

@@ -1,0 +1,42 @@
+// Every exchange file in the fixtures, the inputs that the fuzzers once
+// failed on included, goes through what the tool does with it.
+#include "fuzz/exchange_pipeline.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> FixtureFiles()
+{
+    std::vector<fs::path> files;
+    const fs::path root(U16(FixturePath("")));
+    if (!fs::is_directory(root)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
+}
+
+std::u16string Utf16Path(const fs::path& path)
+{
+    const std::u8string u8 = path.u8string();
+    return U16(std::string(u8.begin(), u8.end()));
+}
+
+TEST(FuzzRegression, EveryFixtureLoadsAndIsAnsweredConsistently)
+{
+    TempDir dir;
+    for (const fs::path& file : FixtureFiles()) {
+        SCOPED_TRACE(file.string());
+        const std::u16string input = Utf16Path(file);
+        EXPECT_EQ(fuzzing::LoadFault(input), "");
+        for (const fuzzing::Output output : {fuzzing::Output::EntAll, fuzzing::Output::EntAllp})
+            EXPECT_EQ(fuzzing::RoundTripFault(input, dir.File("answer.txt"), output), "");
+    }
+}
+
+}  // namespace

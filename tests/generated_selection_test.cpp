@@ -1,0 +1,103 @@
+// Selections of tens of thousands of entities, made at test time: every
+// entity arrives in order across the growth blocks, both encodings give the
+// same store, and the tool's answer reads back to the same answer.
+#include "platform/code_page.h"
+#include "test_support.h"
+#include "tools/selection_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+constexpr int32_t kEntities = 30000;
+
+std::string Selection(bool supplementary)
+{
+    generator::SelectionOptions options;
+    options.entities = kEntities;
+    options.seed = 7;
+    options.supplementary = supplementary;
+    return generator::GenerateSelection(options);
+}
+
+std::string Utf8File(const std::string& text) { return "\xEF\xBB\xBF" + text; }
+
+std::string Cp932File(const std::string& text)
+{
+    platform::SetAnsiCodePage(932);
+    return platform::EncodeAnsi(U16(text));
+}
+
+// The answer the tool would give without converting anything.
+std::vector<std::string> Answer(TJGdata& jg)
+{
+    jg.S_Init();
+    jg.SendMem(u"hd");
+    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    return BufferLines(jg);
+}
+
+TEST(GeneratedSelection, EveryEntityArrivesInOrder)
+{
+    TempDir dir;
+    WriteBytes(U8(dir.File("sel.txt")), Utf8File(Selection(true)));
+    TJGdata jg;
+    jg.OpenTempFile(dir.File("sel.txt"));
+
+    ASSERT_EQ(jg.EntN, kEntities);
+    // Each kind's records are numbered in the order in which they arrived.
+    std::array<int32_t, 16> seen{};
+    for (int32_t i = 0; i < jg.EntN; ++i) {
+        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
+        ASSERT_GE(entry.yn, 1);
+        ASSERT_LE(entry.yn, 15);
+        ASSERT_EQ(entry.no, seen[static_cast<std::size_t>(entry.yn)]++) << "entry " << i;
+    }
+    EXPECT_EQ(seen[kKindLine], jg.EntLineN);
+    EXPECT_EQ(seen[kKindText], jg.EntTextN);
+    EXPECT_EQ(seen[kKindDim], jg.EntDimN);
+    EXPECT_GT(jg.EntLineN, 1000);
+    EXPECT_GT(jg.EntTextN, 1000);
+}
+
+TEST(GeneratedSelection, BothEncodingsGiveTheSameStore)
+{
+    TempDir dir;
+    const std::string text = Selection(false);
+    WriteBytes(U8(dir.File("utf8.txt")), Utf8File(text));
+    WriteBytes(U8(dir.File("cp932.txt")), Cp932File(text));
+    TJGdata utf8, cp932;
+    utf8.OpenTempFile(dir.File("utf8.txt"));
+    cp932.OpenTempFile(dir.File("cp932.txt"));
+
+    EXPECT_TRUE(utf8.MojiCode);
+    EXPECT_FALSE(cp932.MojiCode);
+    EXPECT_EQ(utf8.EntN, kEntities);
+    EXPECT_EQ(Answer(utf8), Answer(cp932));
+}
+
+TEST(GeneratedSelection, AnswerReadsBackToTheSameAnswer)
+{
+    TempDir dir;
+    WriteBytes(U8(dir.File("sel.txt")), Utf8File(Selection(true)));
+    TJGdata first;
+    first.OpenTempFile(dir.File("sel.txt"));
+    Answer(first);
+    first.SaveTempFile(dir.File("answer1.txt"));
+
+    TJGdata second;
+    second.OpenTempFile(dir.File("answer1.txt"));
+    EXPECT_EQ(second.EntN, kEntities);  // nothing generated is degenerate
+    Answer(second);
+    second.SaveTempFile(dir.File("answer2.txt"));
+
+    TJGdata third;
+    third.OpenTempFile(dir.File("answer2.txt"));
+    Answer(third);
+    third.SaveTempFile(dir.File("answer3.txt"));
+    EXPECT_EQ(ReadBytes(U8(dir.File("answer2.txt"))), ReadBytes(U8(dir.File("answer3.txt"))));
+}
+
+}  // namespace
