@@ -82,12 +82,15 @@ absolute() {
     xwininfo -id "$2" | sed -n "s/^ *Absolute upper-left $1: *//p"
 }
 
-# Clicks at a point of the client area.
+# Clicks at a point of the client area; further xdotool commands may follow
+# in the same breath.
 click() {
-    xdotool mousemove --window "$window" $((frame + $1)) $((caption + $2)) click 1
+    local x=$1 y=$2
+    shift 2
+    xdotool mousemove --window "$window" $((frame + x)) $((caption + y)) click 1 "$@"
 }
 
-click_ok() { click 46 157; }
+click_ok() { click 46 157 "$@"; }
 click_cancel() { click 165 157; }
 click_scale() { click 108 76; }
 
@@ -272,8 +275,8 @@ case_esc_aborts_a_large_output() {
     } >"$folder/JWC_TEMP.TXT"
     cp "$folder/JWC_TEMP.TXT" "$folder/original"
     launch
-    click_ok
-    xdotool keydown Escape
+    # Esc goes down right after the click, while the answer is being written.
+    click_ok keydown Escape
     finish
     xdotool keyup Escape
     check "the exchange file was rewritten" differs "$folder/JWC_TEMP.TXT" "$folder/original"
