@@ -11,14 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kSelection =
-    "\xEF\xBB\xBF"
-    "lg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\npn1\r\n"
-    "pt 1 2\r\n"
-    "0 0 10 0\r\n"
-    "pt 5 6 2 30 -1\r\n"
-    "pt 3 4\r\n";
-
 struct ConvertRun {
     int status;
     std::string out, err;

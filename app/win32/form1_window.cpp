@@ -25,8 +25,11 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
 constexpr std::array<const wchar_t*, 7> kKindItems = {L"＊", L"○", L"・", L"＋", L"□", L"△", L"×"};
 constexpr int kFirstRadioId = 100;
+// The seven items stand in one row inside the group box, one column each.
+constexpr int kRadioLeft = 16, kRadioTop = 28, kRadioColumn = 43, kRadioWidth = 40,
+              kRadioHeight = 20;
 
-const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 std::u16string WindowText(HWND window)
 {
@@ -72,7 +75,7 @@ bool RegisterClasses(HINSTANCE instance, HBRUSH background, WNDPROC formProc)
     form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_K318), IMAGE_ICON,
                                                  GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), 0));
-    form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     form.hbrBackground = background;
     form.lpszClassName = kFormClass;
 
@@ -247,9 +250,10 @@ void Form1Window::OnCreate()
     HWND panel1 = AddControl(window_, kPanelClass, L"", 0, 0, 0, 326, 136, 0, WS_EX_CONTROLPARENT);
     for (std::size_t i = 0; i < kKindItems.size(); ++i) {
         const DWORD first = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
+        const int column = static_cast<int>(i);
         radios_[i] = AddControl(panel1, L"BUTTON", kKindItems[i], BS_AUTORADIOBUTTON | first,
-                                16 + static_cast<int>(i) * 43, 28, 40, 20,
-                                kFirstRadioId + static_cast<int>(i));
+                                kRadioLeft + column * kRadioColumn, kRadioTop, kRadioWidth,
+                                kRadioHeight, kFirstRadioId + column);
     }
     WidenToText(AddControl(panel1, L"STATIC", L"倍　率：", SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16));
     edit1_ = AddControl(panel1, L"EDIT", L"1", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 72, 64, 73,

@@ -3,7 +3,7 @@
 # with key presses and mouse clicks as a person would, with the exchange and
 # settings files checked byte for byte afterwards.
 #
-# usage: tests/e2e/k318_e2e.sh [k318.exe]
+# usage: tests/e2e/k318_e2e.sh [k318.exe [CASE...]]
 # Needs Wine, Xvfb, xdotool, ImageMagick's import and a Japanese font
 # (scripts/test installs them). Leaves a screenshot of the dialog in
 # build/e2e/dialog.png.
@@ -82,12 +82,15 @@ absolute() {
     xwininfo -id "$2" | sed -n "s/^ *Absolute upper-left $1: *//p"
 }
 
-# Clicks at a point of the client area.
+# Clicks at a point of the client area; further xdotool commands may follow
+# in the same breath.
 click() {
-    xdotool mousemove --window "$window" $((frame + $1)) $((caption + $2)) click 1
+    local x=$1 y=$2
+    shift 2
+    xdotool mousemove --window "$window" $((frame + x)) $((caption + y)) click 1 "$@"
 }
 
-click_ok() { click 46 157; }
+click_ok() { click 46 157 "$@"; }
 click_cancel() { click 165 157; }
 click_scale() { click 108 76; }
 
@@ -113,6 +116,13 @@ wait_for_exit() {
 still_open() {
     sleep 1
     kill -0 "$pid" 2>/dev/null && xdotool search --onlyvisible --name "^$title\$" >/dev/null
+}
+
+# A minimised window shrinks to its caption.
+minimised() {
+    local width
+    width=$(xwininfo -id "$window" | sed -n 's/^ *Width: *//p')
+    [ "$width" -lt 326 ]
 }
 
 windows_titled() { xdotool search --onlyvisible --name "^$title\$" | wc -l; }
@@ -272,8 +282,8 @@ case_esc_aborts_a_large_output() {
     } >"$folder/JWC_TEMP.TXT"
     cp "$folder/JWC_TEMP.TXT" "$folder/original"
     launch
-    click_ok
-    xdotool keydown Escape
+    # Esc goes down right after the click, while the answer is being written.
+    click_ok keydown Escape
     finish
     xdotool keyup Escape
     check "the exchange file was rewritten" differs "$folder/JWC_TEMP.TXT" "$folder/original"
@@ -281,18 +291,29 @@ case_esc_aborts_a_large_output() {
     check "the answer has no entity" same_text "$(entities | wc -l)" 0
 }
 
+# Closing a minimised dialog keeps the place it is restored to, not the
+# place where the system parks minimised windows.
+case_minimised_close() {
+    begin minimised-close
+    settings 120 80 2 1 1 >"$folder/k318.dat"
+    launch
+    xdotool key alt+space
+    sleep 0.5
+    xdotool key n
+    sleep 1
+    check "the dialog is minimised" minimised
+    xdotool key alt+F4
+    finish
+    check "the restored position is saved" same_file "$folder/k318.dat" <(settings 120 80 2 1 1)
+}
+
 # ---------------------------------------------------------------------------
 
+cases=("${@:2}")
+[ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(declare -F | awk '$3 ~ /^case_/ {print $3}')
 start_x_server
 prepare_prefix
-case_defaults_and_screenshot
-case_ok_with_typed_scale
-case_refused_scales
-case_ways_to_cancel
-case_enter_is_ok
-case_settings_applied
-case_ok_without_exchange_file
-case_esc_aborts_a_large_output
+for case_function in "${cases[@]}"; do "$case_function"; done
 
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
