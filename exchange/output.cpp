@@ -38,10 +38,11 @@ void TJGdata::StopJwwGaibu()
 bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
     static const std::vector<std::u16string> kEmptyAnswer{u"hq"};
-    const std::string bytes =
-        t_MemN == 0 ? platform::EncodeLines(kEmptyAnswer, 1, MojiCode)
-                    : platform::EncodeLines(t_Mem, static_cast<std::size_t>(t_MemN), MojiCode);
-    if (platform::ReplaceFile(fn, bytes))
+    const bool saved =
+        t_MemN == 0
+            ? platform::ReplaceFileWithLines(fn, kEmptyAnswer, 1, MojiCode)
+            : platform::ReplaceFileWithLines(fn, t_Mem, static_cast<std::size_t>(t_MemN), MojiCode);
+    if (saved)
         return true;
     // The host must not read an old selection back as the answer: it would
     // draw every entity a second time.

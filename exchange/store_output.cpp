@@ -37,6 +37,17 @@ bool AbortRequested(int32_t position)
     return position % kEscTestInterval == 0 && EscPressed();
 }
 
+// Room for the lines that a store of `entities` will most likely take,
+// reserved at once: a buffer of a million lines would otherwise be copied
+// each time it doubles. Room left unused costs address space only.
+void ReserveLines(std::vector<std::u16string>& buffer, int32_t count, int32_t entities)
+{
+    constexpr std::size_t kLinesPerEntity = 2;
+    const std::size_t expected = static_cast<std::size_t>(std::max(count, 0)) +
+                                 kLinesPerEntity * static_cast<std::size_t>(std::max(entities, 0)) + 2;
+    buffer.reserve(std::max(buffer.capacity(), expected));
+}
+
 }  // namespace
 
 // A line of a curve waiting for the second pass.
@@ -281,6 +292,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
                        int32_t a7, int32_t a8)
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    ReserveLines(t_Mem, t_MemN, EntN);
     if (Zusun)
         SendMem(u"bz");
     for (int32_t i = 0; i < EntN; ++i) {
@@ -297,6 +309,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a7, int32_t a8)
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    ReserveLines(t_Mem, t_MemN, EntN);
     if (Zusun)
         SendMem(u"bz");
 

@@ -108,14 +108,16 @@ std::u16string ProgramPath()
     }
 }
 
-bool ReplaceFile(const std::u16string& path, std::string_view bytes)
+bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write)
 {
     if (!IsUsablePath(path)) return false;
     const std::string target = NativePath(path);
     std::string temporary;
     const int fd = CreateSibling(target, temporary);
     if (fd < 0) return false;
-    const bool written = KeepMode(fd, target) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = KeepMode(fd, target) &&
+                         write([fd](std::string_view part) { return WriteAll(fd, part); }) &&
+                         ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
     ::unlink(temporary.c_str());

@@ -180,7 +180,7 @@ std::u16string ProgramPath()
     }
 }
 
-bool ReplaceFile(const std::u16string& path, std::string_view bytes)
+bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write)
 {
     if (!IsUsablePath(path)) return false;
     std::u16string temporary;
@@ -188,7 +188,8 @@ bool ReplaceFile(const std::u16string& path, std::string_view bytes)
     {
         const FileHandle file(CreateSibling(path, temporary));
         if (!file.valid()) return false;
-        written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+        written = write([&file](std::string_view part) { return WriteAll(file.get(), part); }) &&
+                  FlushFileBuffers(file.get());
     }
     if (written && MoveFileExW(Wide(temporary), Wide(path),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

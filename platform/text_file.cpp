@@ -55,6 +55,42 @@ std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limi
     return bytes.size();
 }
 
+// Encodes lines, each followed by CR LF, a slice of many lines at a time,
+// and hands each slice's bytes to `put`; false as soon as `put` is. The
+// code page converter is called once a slice, which costs far less than a
+// call a line.
+bool EncodeInSlices(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
+                    const ByteSink& put)
+{
+    constexpr std::size_t kSlice = 1 << 16;
+    count = std::min(count, lines.size());
+    if (utf8) {
+        std::string bytes(kUtf8Mark);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + Utf8Length(lines[i]) + 2);
+            char* out = WriteUtf8(lines[i], bytes.data() + at);
+            out[0] = '\r';
+            out[1] = '\n';
+            if (bytes.size() >= kSlice) {
+                if (!put(bytes)) return false;
+                bytes.clear();
+            }
+        }
+        return bytes.empty() || put(bytes);
+    }
+    std::u16string slice;
+    for (std::size_t i = 0; i < count; ++i) {
+        slice += lines[i];
+        slice += u"\r\n";
+        if (slice.size() >= kSlice) {
+            if (!put(EncodeAnsi(slice))) return false;
+            slice.clear();
+        }
+    }
+    return slice.empty() || put(EncodeAnsi(slice));
+}
+
 DecodedText Decode(std::string_view bytes)
 {
     if (bytes.starts_with(kUtf8Mark))
@@ -108,41 +144,25 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
 
 std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
 {
-    count = std::min(count, lines.size());
-    // The lines are encoded straight into the result, sized beforehand: a
-    // copy of the whole text on the way, or a reallocation, would double
-    // what a large answer costs in memory.
     std::string bytes;
-    if (utf8) {
-        std::size_t length = kUtf8Mark.size();
-        for (std::size_t i = 0; i < count; ++i) length += Utf8Length(lines[i]) + 2;
-        bytes.resize(length);
-        char* out = std::copy(kUtf8Mark.begin(), kUtf8Mark.end(), bytes.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            out = WriteUtf8(lines[i], out);
-            *out++ = '\r';
-            *out++ = '\n';
-        }
-        return bytes;
-    }
-    // The code page converter is called once a slice of many lines, which
-    // costs far less than a call a line; slices end with a line.
-    // No ANSI code page takes more than two bytes for a UTF-16 unit.
-    constexpr std::size_t kSlice = 1 << 16;
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < count; ++i) units += lines[i].size() + 2;
-    bytes.reserve(2 * units);
-    std::u16string slice;
-    slice.reserve(kSlice);
-    for (std::size_t i = 0; i < count; ++i) {
-        slice += lines[i];
-        slice += u"\r\n";
-        if (slice.size() >= kSlice || i + 1 == count) {
-            bytes += EncodeAnsi(slice);
-            slice.clear();
-        }
-    }
+    EncodeInSlices(lines, count, utf8, [&bytes](std::string_view part) {
+        bytes += part;
+        return true;
+    });
     return bytes;
+}
+
+bool ReplaceFile(const std::u16string& path, std::string_view bytes)
+{
+    return ReplaceFileWith(path, [bytes](const ByteSink& put) { return put(bytes); });
+}
+
+bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                          std::size_t count, bool utf8)
+{
+    return ReplaceFileWith(path, [&](const ByteSink& put) {
+        return EncodeInSlices(lines, count, utf8, put);
+    });
 }
 
 }  // namespace platform

@@ -46,6 +46,17 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t co
 // left, when any step fails.
 bool ReplaceFile(const std::u16string& path, std::string_view bytes);
 
+// ReplaceFile for content made in parts: `write` hands each part to the sink
+// it is given, which is false when the part could not be written; `write`
+// then gives up and returns false.
+using ByteSink = std::function<bool(std::string_view part)>;
+bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write);
+
+// ReplaceFile with EncodeLines(lines, count, utf8), encoded and written a
+// slice at a time: a large answer is never held encoded as a whole.
+bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                          std::size_t count, bool utf8);
+
 template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line)
 {
