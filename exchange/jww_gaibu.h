@@ -418,7 +418,7 @@ private:
         std::u16string_view operator[](int32_t k) const;
 
     private:
-        std::u16string chars_;  // every token's characters, one token after another
+        std::u16string chars_;  // the tokens' characters one after another, then spare room
         std::array<std::size_t, kMaxTokens> ends_{};
         int32_t n_ = 0;
     };

@@ -81,9 +81,14 @@ bool IsLayerGroup(int32_t v) { return v >= 0 && v < 16; }
 // current token: texts, font names and file names carry blanks that way.
 void TJGdata::TokenList::Split(std::u16string_view line)
 {
-    chars_.clear();
+    // A line has no more token characters than characters: they are written
+    // in place, which matters on files of millions of lines.
+    if (chars_.size() < line.size())
+        chars_.resize(line.size());
+    char16_t* const first = chars_.data();
+    char16_t* out = first;
     int32_t current = 0;
-    std::size_t tokenStart = 0;
+    const char16_t* tokenStart = first;
     bool literal = false;
     for (const char16_t c : line) {
         if (!literal) {
@@ -92,28 +97,29 @@ void TJGdata::TokenList::Split(std::u16string_view line)
                 continue;
             }
             if (c == u'=') {
-                chars_.push_back(c);
+                *out++ = c;
                 literal = true;
                 continue;
             }
             if (c == u' ' || c == u'\t') {
-                if (chars_.size() == tokenStart)
+                if (out == tokenStart)
                     continue;
-                ends_[static_cast<std::size_t>(current)] = tokenStart = chars_.size();
+                ends_[static_cast<std::size_t>(current)] = static_cast<std::size_t>(out - first);
+                tokenStart = out;
                 if (++current == kMaxTokens)
                     break;  // the rest of the line has no token to go to
                 continue;
             }
         }
         if (c >= u' ')
-            chars_.push_back(c);
+            *out++ = c;
     }
     if (current == kMaxTokens) {
         n_ = kMaxTokens;
         return;
     }
-    ends_[static_cast<std::size_t>(current)] = chars_.size();
-    n_ = (current == 0 && chars_.empty()) ? 0 : current + 1;
+    ends_[static_cast<std::size_t>(current)] = static_cast<std::size_t>(out - first);
+    n_ = (current == 0 && out == first) ? 0 : current + 1;
 }
 
 std::u16string_view TJGdata::TokenList::operator[](int32_t k) const
@@ -146,6 +152,8 @@ private:
         int32_t arg;  // what the form passes to `read`: a text code, a bit, ...
     };
     static const LineForm kForms[];
+    // The forms that may fit a line whose token 0 is `keyword`, in order.
+    static const std::vector<const LineForm*>& Candidates(std::u16string_view keyword);
 
     bool Fits(const LineForm& form) const;
 
@@ -295,13 +303,33 @@ bool TJGdata::LineReader::Fits(const LineForm& form) const
     return false;
 }
 
+// Most lines of a large file are coordinates, whose first character begins
+// no keyword: they go straight to the four-token line instead of past every
+// form. Token 0 never holds a control character, so bucket 0 serves every
+// character that begins no keyword.
+const std::vector<const TJGdata::LineReader::LineForm*>& TJGdata::LineReader::Candidates(
+    std::u16string_view keyword)
+{
+    constexpr std::size_t kAscii = 128;
+    static const auto byFirst = [] {
+        std::array<std::vector<const LineForm*>, kAscii> table;
+        for (std::size_t c = 0; c < kAscii; ++c)
+            for (const LineForm& form : kForms)
+                if (form.keyword.empty() || form.keyword[0] == c)
+                    table[c].push_back(&form);
+        return table;
+    }();
+    const std::size_t first = keyword.empty() ? 0 : keyword[0];
+    return byFirst[first < kAscii ? first : 0];
+}
+
 void TJGdata::LineReader::Apply()
 {
-    for (const LineForm& form : kForms) {
-        if (!Fits(form))
+    for (const LineForm* form : Candidates(t_[0])) {
+        if (!Fits(*form))
             continue;
-        rest_ = t_[0].substr(form.keyword.size());
-        (this->*form.read)(form.arg);
+        rest_ = t_[0].substr(form->keyword.size());
+        (this->*form->read)(form->arg);
         return;
     }
 }

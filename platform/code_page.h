@@ -24,8 +24,10 @@ int CodePageForLocale(std::string_view locale);
 
 std::u16string Utf8ToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view text);
-// Utf16ToUtf8, appended to `out`, and the number of bytes it appends.
-void AppendUtf8(std::string& out, std::u16string_view text);
+// Utf16ToUtf8 in parts, for callers that put many texts into one buffer:
+// the number of bytes that `text` takes, and the bytes written at `out`,
+// which has room for them; returns the end of what was written.
 std::size_t Utf8Length(std::u16string_view text);
+char* WriteUtf8(std::u16string_view text, char* out);
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -65,11 +67,12 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t co
     if (utf8) {
         std::size_t length = kUtf8Mark.size();
         for (std::size_t i = 0; i < count; ++i) length += Utf8Length(lines[i]) + 2;
-        bytes.reserve(length);
-        bytes += kUtf8Mark;
+        bytes.resize(length);
+        char* out = std::copy(kUtf8Mark.begin(), kUtf8Mark.end(), bytes.data());
         for (std::size_t i = 0; i < count; ++i) {
-            AppendUtf8(bytes, lines[i]);
-            bytes += "\r\n";
+            out = WriteUtf8(lines[i], out);
+            *out++ = '\r';
+            *out++ = '\n';
         }
         return bytes;
     }

@@ -26,69 +26,83 @@ char32_t SmallestCodePoint(int length)
     return length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp)
+// Writes the code point at `out` as one unit or a surrogate pair.
+char16_t* PutUtf16(char16_t* out, char32_t cp)
 {
     if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-        return;
+        *out++ = static_cast<char16_t>(cp);
+        return out;
     }
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    return out;
 }
 
-void AppendCodePoint(std::string& out, char32_t cp)
+char* PutUtf8(char* out, char32_t cp)
 {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Decodes the sequence that begins with the non-ASCII byte at `in`; moves
+// `in` past the bytes taken, which are at least one.
+char16_t* DecodeSequence(const unsigned char*& in, const unsigned char* end, char16_t* out)
+{
+    const unsigned char lead = *in;
+    const int length = SequenceLength(lead);
+    char32_t cp = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+    int taken = 1;
+    while (length > 0 && taken < length && in + taken < end) {
+        const unsigned char next = in[taken];
+        if ((next & 0xC0) != 0x80) break;
+        cp = (cp << 6) | (next & 0x3F);
+        ++taken;
+    }
+    in += taken;
+    const bool whole = length > 0 && taken == length;
+    const bool valid = whole && cp >= SmallestCodePoint(length) && cp <= 0x10FFFF &&
+                       !(cp >= 0xD800 && cp <= 0xDFFF);
+    return PutUtf16(out, valid ? cp : kReplacement);
 }
 
 }  // namespace
 
+// Both directions write into a string sized beforehand: large files are
+// mostly ASCII, and a character costs a store instead of a growth check.
+
 std::u16string Utf8ToUtf16(std::string_view bytes)
 {
-    std::u16string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        const int length = SequenceLength(lead);
-        char32_t cp = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        int taken = 1;
-        while (length > 0 && taken < length && i + taken < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[i + taken]);
-            if ((next & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (next & 0x3F);
-            ++taken;
-        }
-        const bool whole = length > 0 && taken == length;
-        const bool valid = whole && cp >= SmallestCodePoint(length) && cp <= 0x10FFFF &&
-                           !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (valid)
-            AppendUtf16(out, cp);
+    // Every sequence yields fewer units than it has bytes, or as many.
+    std::u16string text(bytes.size(), u'\0');
+    char16_t* out = text.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in < end) {
+        if (*in < 0x80)
+            *out++ = *in++;
         else
-            out.push_back(kReplacement);
-        i += static_cast<std::size_t>(taken);
+            out = DecodeSequence(in, end, out);
     }
-    return out;
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
 }
 
 std::size_t Utf8Length(std::u16string_view text)
@@ -100,8 +114,7 @@ std::size_t Utf8Length(std::u16string_view text)
             length += 1;
         } else if (c < 0x800) {
             length += 2;
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
+        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             length += 4;
             ++i;
         } else {
@@ -111,30 +124,29 @@ std::size_t Utf8Length(std::u16string_view text)
     return length;
 }
 
-void AppendUtf8(std::string& out, std::u16string_view text)
+char* WriteUtf8(std::u16string_view text, char* out)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            AppendCodePoint(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            *out++ = static_cast<char>(c);
+        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            out = PutUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendCodePoint(out, kReplacement);
+            out = PutUtf8(out, kReplacement);
         } else {
-            AppendCodePoint(out, c);
+            out = PutUtf8(out, c);
         }
     }
+    return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    AppendUtf8(out, text);
-    return out;
+    std::string bytes(Utf8Length(text), '\0');
+    WriteUtf8(text, bytes.data());
+    return bytes;
 }
 
 }  // namespace platform

@@ -3,11 +3,14 @@
 // how appended entities reach the store's output.
 #include "test_support.h"
 
+#include "app/conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -663,27 +666,34 @@ TEST(AppendGrowth, ArraysGrowInBlocksOfThousand)
 }
 
 // The conversion of points into markers sets the marker array and the
-// order list to their exact lengths; a later append must grow them.
-TEST(AppendGrowth, AppendAfterExactLengthsStaysWithinTheArrays)
+// order list to their exact lengths; a later append must grow them instead
+// of writing past them.
+TEST(AppendGrowth, AppendAfterTheConversionStaysWithinTheArrays)
 {
     TJGdata jg;
-    jg.A_Ten(0, 0);
-    jg.A_Mark(1, 1, 1, 0, -1);
-    jg.EntMark.resize(static_cast<std::size_t>(jg.EntMarkN));
-    jg.EntNo.resize(static_cast<std::size_t>(jg.EntN));
-    jg.EntMark.shrink_to_fit();
-    jg.EntNo.shrink_to_fit();
+    jg.A_Ten(1, 1);
+    jg.A_Mark(2, 2, 1, 0, -1);
+    jg.A_Ten(3, 3);
+    ReplacePointsWithMarkers(jg, MarkerChoice{-7, 2.5, false}, [](std::u16string_view) {});
+    ASSERT_EQ(jg.EntMark.size(), 3u) << "the conversion no longer sets exact lengths";
+    ASSERT_EQ(jg.EntNo.size(), 5u) << "the conversion no longer sets exact lengths";
 
-    jg.A_Mark(kExplicit, 2, 3, 1, 0, -2);
-    ASSERT_EQ(jg.EntMarkN, 2);
-    ASSERT_EQ(jg.EntN, 3);
-    EXPECT_GE(jg.EntMark.size(), 2u);
-    EXPECT_GE(jg.EntNo.size(), 3u);
-    EXPECT_EQ(jg.EntNo[2].yn, kKindMark);
-    EXPECT_EQ(jg.EntNo[2].no, 1);
-    EXPECT_EQ(jg.EntMark[1].px, 2);
-    EXPECT_EQ(jg.EntMark[1].att, kExplicit);
-    EXPECT_EQ(jg.EntMark[0].px, 1);
+    jg.A_Mark(kExplicit, 4, 4, 1, 0, -2);
+    jg.A_Line(0, 0, 1, 1);
+    ASSERT_EQ(jg.EntMarkN, 4);
+    ASSERT_EQ(jg.EntN, 7);
+    EXPECT_GE(jg.EntMark.size(), 4u);
+    EXPECT_GE(jg.EntNo.size(), 7u);
+    const std::pair<int32_t, int32_t> tail[] = {
+        {kKindMark, 1}, {kKindMark, 2}, {kKindMark, 3}, {kKindLine, 0}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].yn, tail[i].first) << i;
+        EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].no, tail[i].second) << i;
+    }
+    EXPECT_EQ(jg.EntMark[3].px, 4);
+    EXPECT_EQ(jg.EntMark[3].att, kExplicit);
+    EXPECT_EQ(jg.EntMark[2].px, 3);  // the converted points stay as they were
+    EXPECT_EQ(jg.EntMark[2].cod, -7);
 }
 
 // Passing the attributes of a stored record is natural ("one more like this")

@@ -131,6 +131,47 @@ TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
 }
 #endif
 
+// UTF-8 and UTF-16
+
+TEST(Unicode, DecodesUtf8AndReplacesEachBadSequence)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"ascii", "pt 1 2", u"pt 1 2"},
+        {"two, three and four bytes", "\xC3\xA9\xE7\x82\xB9\xF0\xA9\xB8\xBD", u"\u00E9\u70B9\U00029E3D"},
+        {"lead byte that begins nothing", "a\xC0\xAF" "b", u"a\uFFFD\uFFFDb"},
+        {"lone continuation byte", "\x80", u"\uFFFD"},
+        {"overlong form", "\xE0\x80\xAF", u"\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+        {"cut short by another character", "\xE3\x81" "a", u"\uFFFDa"},
+        {"cut short by the end", "a\xF0\xA9\xB8", u"a\uFFFD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.bytes), c.text) << c.name;
+}
+
+TEST(Unicode, EncodesUtf16AsUtf8AndReplacesLoneSurrogates)
+{
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {"ascii", u"pt 1 2", "pt 1 2"},
+        {"two, three and four bytes", u"\u00E9\u70B9\U00029E3D", "\xC3\xA9\xE7\x82\xB9\xF0\xA9\xB8\xBD"},
+        {"lone high surrogate at the end", u"a\xD800", "a\xEF\xBF\xBD"},
+        {"high surrogate before another character", u"\xD800" u"a", "\xEF\xBF\xBD" "a"},
+        {"lone low surrogate", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.bytes) << c.name;
+        EXPECT_EQ(platform::Utf8Length(c.text), c.bytes.size()) << c.name;
+    }
+}
+
 // Writing
 
 TEST(EncodeLines, EndsEveryLineWithCrLf)
@@ -142,6 +183,21 @@ TEST(EncodeLines, EndsEveryLineWithCrLf)
     EXPECT_EQ(platform::EncodeLines(lines, 0, true), "\xEF\xBB\xBF");
     EXPECT_EQ(platform::EncodeLines(lines, 0, false), "");
     EXPECT_EQ(platform::EncodeLines(lines, 99, false), "hd\r\n\x93\x5F\r\n\r\nunused\r\n");
+}
+
+// A large answer is encoded in parts; the parts must join up exactly.
+TEST(EncodeLines, EncodesLargeAnswersAsOneText)
+{
+    const CodePageScope japanese(932);
+    std::vector<std::u16string> lines;
+    std::u16string joined;
+    for (int i = 0; i < 40000; ++i) {
+        lines.push_back(u"ch 1 2 3 0 \"点ﾏ" + std::u16string(static_cast<std::size_t>(i % 7), u'x'));
+        joined += lines.back() + u"\r\n";
+    }
+    EXPECT_EQ(platform::EncodeLines(lines, lines.size(), false), platform::EncodeAnsi(joined));
+    EXPECT_EQ(platform::EncodeLines(lines, lines.size(), true),
+              "\xEF\xBB\xBF" + platform::Utf16ToUtf8(joined));
 }
 
 TEST(ReplaceFile, WritesAndReplacesInOneStep)
