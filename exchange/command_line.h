@@ -21,14 +21,14 @@ public:
     CommandLine& Real(double v)
     {
         Separate();
-        text_ += RealToText(v);
+        AppendRealText(text_, v);
         return *this;
     }
 
     CommandLine& Int(int32_t v)
     {
         Separate();
-        text_ += IntToText(v);
+        AppendIntText(text_, v);
         return *this;
     }
 

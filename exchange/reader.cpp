@@ -776,10 +776,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
     MojiCode = false;
     if (!HasFile(fn))
         return false;
-    const std::optional<platform::DecodedText> file = platform::ReadTextFile(fn);
-    if (!file)
+    const std::optional<platform::TextEncoding> encoding =
+        platform::ReadTextLines(fn, [this](std::u16string_view line) { ParseLine(line); });
+    if (!encoding)
         return false;
-    MojiCode = file->encoding == platform::TextEncoding::Utf8;
-    platform::ForEachLine(file->text, [this](std::u16string_view line) { ParseLine(line); });
+    MojiCode = *encoding == platform::TextEncoding::Utf8;
     return true;
 }

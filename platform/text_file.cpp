@@ -30,6 +30,31 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return text;
 }
 
+TextEncoding EncodingByMark(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark)) return TextEncoding::Utf8;
+    if (bytes.starts_with(kUtf16LEMark)) return TextEncoding::Utf16LE;
+    if (bytes.starts_with(kUtf16BEMark)) return TextEncoding::Utf16BE;
+    return TextEncoding::Ansi;
+}
+
+// Where a slice of whole lines that should end near `limit` ends: after its
+// last line break, or after the first one beyond the limit. In UTF-8 and in
+// the ANSI code pages the bytes CR and LF stand for themselves only, so no
+// character is cut; a CR followed by LF is not cut from it.
+std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limit)
+{
+    if (limit >= bytes.size()) return bytes.size();
+    const auto breaksAfter = [bytes](std::size_t i) {
+        return bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    };
+    for (std::size_t i = limit; i > begin; --i)
+        if (breaksAfter(i - 1)) return i;
+    for (std::size_t i = limit; i < bytes.size(); ++i)
+        if (breaksAfter(i)) return i + 1;
+    return bytes.size();
+}
+
 DecodedText Decode(std::string_view bytes)
 {
     if (bytes.starts_with(kUtf8Mark))
@@ -48,6 +73,30 @@ std::optional<DecodedText> ReadTextFile(const std::u16string& path)
     const std::optional<std::string> bytes = ReadFileBytes(path);
     if (!bytes) return std::nullopt;
     return Decode(*bytes);
+}
+
+std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
+                                          const std::function<void(std::u16string_view)>& line)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    const TextEncoding encoding = EncodingByMark(*bytes);
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        ForEachLine(Decode(*bytes).text, line);
+        return encoding;
+    }
+    // Slices small enough for the decoded text to stay in the cache and to
+    // reuse the same memory.
+    constexpr std::size_t kSlice = 1 << 15;
+    const std::string_view text = std::string_view(*bytes).substr(
+        encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = SliceEnd(text, begin, begin + kSlice);
+        const std::string_view slice = text.substr(begin, end - begin);
+        ForEachLine(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(slice) : DecodeAnsi(slice), line);
+        begin = end;
+    }
+    return encoding;
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)

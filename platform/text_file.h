@@ -2,6 +2,7 @@
 // page, line splitting, and writing lines with CR LF.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line);
 
 std::vector<std::u16string> SplitLines(std::u16string_view text);
+
+// ReadTextFile and ForEachLine in one: `line` gets every line of the file.
+// The text is decoded a slice of lines at a time, so that a large file is
+// never held decoded as a whole. Returns the encoding, or nothing when the
+// file cannot be read; then no line is passed.
+std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
+                                          const std::function<void(std::u16string_view)>& line);
 
 // Encodes lines, each followed by CR LF, as UTF-8 with the mark EF BB BF or
 // in the ANSI code page without a mark ("?" for what it cannot encode).

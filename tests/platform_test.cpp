@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -130,6 +131,53 @@ TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
     for (const auto& c : cases) EXPECT_EQ(platform::CodePageForLocale(c.locale), c.codePage) << c.locale;
 }
 #endif
+
+// A large file is read a slice of lines at a time; the lines must come out
+// as from the whole text, whatever falls on a slice's edge: a CR LF cut in
+// two, a line longer than a slice, a multibyte character, a bad byte.
+TEST(ReadTextLines, GivesTheLinesOfTheWholeText)
+{
+    const CodePageScope japanese(932);
+    std::mt19937 random(5);
+    const std::u16string pieces[] = {u"pt 1 2", u"点ﾏ", u"", u"ch 0 0 3 0 \"図 面", u"\uFFFD"};
+    const std::u16string breaks[] = {u"\r\n", u"\r", u"\n", u"\r\r\n", u"\n\r"};
+    std::u16string body;
+    while (body.size() < 150000) {
+        body += pieces[random() % std::size(pieces)];
+        if (random() % 4 == 0) body += breaks[random() % std::size(breaks)];
+    }
+    const std::u16string prefixes[] = {u"", std::u16string(32767, u'x') + u"\r\n",
+                                       std::u16string(70000, u'y')};
+    const struct {
+        const char* name;
+        std::string (*encode)(const std::u16string&);
+    } encodings[] = {
+        {"utf8", [](const std::u16string& t) { return "\xEF\xBB\xBF" + platform::Utf16ToUtf8(t); }},
+        {"cp932", [](const std::u16string& t) { return platform::EncodeAnsi(t) + "\x82"; }},
+        {"utf16", [](const std::u16string& t) {
+             std::string bytes = "\xFF\xFE";
+             for (const char16_t c : t) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+             return bytes;
+         }},
+    };
+    TempDir dir;
+    for (const auto& encoding : encodings) {
+        for (const std::u16string& prefix : prefixes) {
+            SCOPED_TRACE(std::string(encoding.name) + ", prefix of " + std::to_string(prefix.size()));
+            WriteBytes(U8(dir.File("big.txt")), encoding.encode(prefix + body));
+            std::vector<std::u16string> lines;
+            const auto read = platform::ReadTextLines(
+                dir.File("big.txt"), [&lines](std::u16string_view line) { lines.emplace_back(line); });
+            const auto whole = platform::ReadTextFile(dir.File("big.txt"));
+            ASSERT_TRUE(read && whole);
+            EXPECT_EQ(*read, whole->encoding);
+            EXPECT_TRUE(lines == platform::SplitLines(whole->text));
+        }
+    }
+    int calls = 0;
+    EXPECT_FALSE(platform::ReadTextLines(dir.File("missing.txt"), [&calls](auto) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+}
 
 // UTF-8 and UTF-16
 

@@ -356,6 +356,33 @@ TEST(RealToText, AgreesWithExactRoundingOnShortDecimals)
     for (const auto& c : cases) EXPECT_EQ(U8(RealToText(c.value)), c.expected) << c.value;
 }
 
+// The text of a short decimal is its own digits, without trailing zeros: a
+// value that reads back right is not enough for the host, which compares
+// answers line by line.
+TEST(RealToText, WritesShortDecimalsDigitForDigit)
+{
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 50000; ++i) {
+        const int decimals = static_cast<int>(random() % 6);
+        const auto digits = static_cast<int64_t>(random() % 1000000000000000);  // up to 15
+        const int64_t units = digits >> (random() % 48);
+        if (units == 0) continue;
+        std::string whole = std::to_string(units);
+        if (static_cast<int>(whole.size()) <= decimals)
+            whole.insert(0, static_cast<std::size_t>(decimals + 1) - whole.size(), '0');
+        std::string expected = whole;
+        if (decimals > 0) expected.insert(expected.size() - static_cast<std::size_t>(decimals), ".");
+        if (decimals > 0) {
+            while (expected.back() == '0') expected.pop_back();
+            if (expected.back() == '.') expected.pop_back();
+        }
+        const double x = ReadNarrow(expected);
+        if (std::fabs(x) < 1e-4) continue;  // written with an exponent
+        ASSERT_EQ(U8(RealToText(x)), expected);
+        ASSERT_EQ(U8(RealToText(-x)), "-" + expected);
+    }
+}
+
 TEST(RealToText, WritesTextThatReadsBackToTheSameText)
 {
     std::mt19937_64 random(7);

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -335,29 +336,48 @@ void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
 }
 
 // Most numbers in drawings are short decimals such as 1234.5: the first k
-// for which x x 10^k is a whole number n that converts back to x exactly
-// gives the 15-digit text directly, the decimal n / 10^k being the shortest
-// that reads back as x. Limited to values written in fixed notation and to
-// a few decimals, so that other values lose little time here.
-bool FastShortDecimal(double magnitude, DecimalDigits& d)
+// for which x x 10^k rounds to a whole number n that converts back to x
+// exactly gives the 15-digit text directly, the decimal n / 10^k being the
+// shortest that reads back as x. Limited to values written in fixed
+// notation and to a few decimals, so that other values lose little time
+// here. A rounding of x x 10^k that misses n only sends x on to a later k,
+// which gives the same digits, or to the general way.
+// Writes the text of the magnitude at `out` and returns its length, 0 when
+// it is no such decimal.
+std::size_t WriteShortDecimal(double magnitude, char16_t* out)
 {
     constexpr int kMaxDecimals = 10;
     constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
                                                    1e6, 1e7, 1e8, 1e9, 1e10};
     constexpr double kLimit = 1e15;
-    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return false;
+    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return 0;
     for (int k = 0; k <= kMaxDecimals; ++k) {
-        const double scaled = std::nearbyint(magnitude * kPowers[k]);
-        if (scaled >= kLimit) return false;
-        if (scaled / kPowers[k] != magnitude) continue;
-        const auto n = static_cast<uint64_t>(scaled);
-        const auto end = std::to_chars(d.digits.data(), d.digits.data() + d.digits.size(), n).ptr;
-        d.count = static_cast<int>(end - d.digits.data());
-        d.exponent = d.count - k;
-        while (d.count > 1 && d.digits[static_cast<std::size_t>(d.count - 1)] == '0') --d.count;
-        return true;
+        const double scaled = magnitude * kPowers[k];
+        if (scaled >= kLimit) return 0;
+        auto n = static_cast<uint64_t>(scaled + 0.5);
+        if (static_cast<double>(n) / kPowers[k] != magnitude) continue;
+        for (; k > 0 && n % 10 == 0; --k) n /= 10;
+        std::array<char, 20> digits{};
+        const int count =
+            static_cast<int>(std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr -
+                             digits.data());
+        char16_t* p = out;
+        const int whole = count - k;
+        if (whole <= 0) {
+            *p++ = u'0';
+            *p++ = u'.';
+            p = std::fill_n(p, -whole, u'0');
+            p = std::copy(digits.data(), digits.data() + count, p);
+        } else {
+            p = std::copy(digits.data(), digits.data() + whole, p);
+            if (k > 0) {
+                *p++ = u'.';
+                p = std::copy(digits.data() + whole, digits.data() + count, p);
+            }
+        }
+        return static_cast<std::size_t>(p - out);
     }
-    return false;
+    return 0;
 }
 
 void AppendFixed(std::u16string& out, const DecimalDigits& d)
@@ -470,8 +490,12 @@ void AppendRealText(std::u16string& out, double x)
         out += u"INF";
         return;
     }
-    DecimalDigits d;
-    if (!FastShortDecimal(magnitude, d)) d = RoundTo15Digits(magnitude);
+    std::array<char16_t, 32> text;
+    if (const std::size_t length = WriteShortDecimal(magnitude, text.data())) {
+        out.append(text.data(), length);
+        return;
+    }
+    const DecimalDigits d = RoundTo15Digits(magnitude);
     if (d.exponent >= -3 && d.exponent <= kSignificantDigits)
         AppendFixed(out, d);
     else
