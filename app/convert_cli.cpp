@@ -138,7 +138,12 @@ int Convert(const Options& options, std::ostream& err)
 {
     const MarkerChoice choice{MarkerCode(options.kindIndex), AcceptedScale(options.scaleText),
                               options.restyle};
-    if (options.codePage) platform::SetAnsiCodePage(*options.codePage);
+    if (options.codePage) {
+        if (!platform::IsCodePageAvailable(*options.codePage))
+            throw BadInput("code page " + std::to_string(*options.codePage) +
+                           " is not available on this system");
+        platform::SetAnsiCodePage(*options.codePage);
+    }
     if (!platform::IsRegularFile(options.file))
         throw BadInput("no such file: " + Utf8(options.file));
     TJGdata jg;

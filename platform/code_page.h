@@ -9,6 +9,8 @@ namespace platform {
 
 int AnsiCodePage();
 void SetAnsiCodePage(int codePage);
+// Whether the system can convert text in `codePage`.
+bool IsCodePageAvailable(int codePage);
 
 // Bytes that do not decode become U+FFFD; the rest is still decoded.
 std::u16string DecodeAnsi(std::string_view bytes);

@@ -165,6 +165,11 @@ int AnsiCodePage() { return SelectedCodePage(); }
 
 void SetAnsiCodePage(int codePage) { SelectedCodePage() = codePage; }
 
+bool IsCodePageAvailable(int codePage)
+{
+    return codePage == kUtf8CodePage || Converter(true).For(codePage) != nullptr;
+}
+
 std::u16string DecodeAnsi(std::string_view bytes)
 {
     const int codePage = AnsiCodePage();

@@ -74,6 +74,11 @@ int AnsiCodePage() { return SelectedCodePage(); }
 
 void SetAnsiCodePage(int codePage) { SelectedCodePage() = codePage; }
 
+bool IsCodePageAvailable(int codePage)
+{
+    return codePage > 0 && IsValidCodePage(static_cast<UINT>(codePage)) != 0;
+}
+
 std::u16string DecodeAnsi(std::string_view bytes)
 {
     const auto codePage = static_cast<UINT>(AnsiCodePage());

@@ -82,6 +82,7 @@ TEST_F(ConvertTest, RefusesBadArgumentsAndWritesNothing)
         {{u"--scale", u"1.7976931348623157e308", file, o, out}, "is too large"},
         {{u"--ansi-codepage", u"cp932", file, o, out}, "code page \"cp932\" is not 1 to 65535"},
         {{u"--ansi-codepage", u"0", file, o, out}, "is not 1 to 65535"},
+        {{u"--ansi-codepage", u"12345", file, o, out}, "code page 12345 is not available"},
         {{file, o}, "option -o needs a value"},
         {{file, file, o, out}, "more than one FILE"},
         {{missing}, "no such file"},
