@@ -468,7 +468,10 @@ private:
 
 // Growth rule of every array that grows by appends: raise `count` by one and,
 // when it passes a multiple of 1000, lengthen `array` by a block of 1000.
-// Capacity doubles underneath so that a million appends stay linear.
+// Capacity grows fourfold underneath so that a million appends stay linear:
+// room that is never used costs address space only, while every copy on
+// the way touches memory afresh, which on large files costs more than the
+// appends themselves.
 template <class T>
 T& GrowByOne(int32_t& count, std::vector<T>& array)
 {
@@ -476,7 +479,7 @@ T& GrowByOne(int32_t& count, std::vector<T>& array)
     if (static_cast<std::size_t>(count) > array.size()) {
         const std::size_t length = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
         if (length > array.capacity())
-            array.reserve(std::max(length, array.capacity() * 2));
+            array.reserve(std::max(length, array.capacity() * 4));
         array.resize(length);
     }
     return array[static_cast<std::size_t>(count) - 1];
