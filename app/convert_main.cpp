@@ -2,6 +2,7 @@
 #include "app/convert_cli.h"
 
 #include "platform/code_page.h"
+#include "platform/memory.h"
 
 #include <iostream>
 #include <string>
@@ -18,6 +19,7 @@ int wmain(int argc, wchar_t** argv)
 #else
 int main(int argc, char** argv)
 {
+    platform::PrepareHeapForLargeFiles();
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::Utf8ToUtf16(argv[i]));
     return RunConvert(args, std::cout, std::cerr);

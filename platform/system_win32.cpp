@@ -1,6 +1,7 @@
 // Files, program path and keyboard on Windows, by wide-character API.
 #include "platform/file_system.h"
 #include "platform/key_state.h"
+#include "platform/memory.h"
 #include "platform/text_file.h"
 
 #include <atomic>
@@ -197,6 +198,9 @@ bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const 
     DeleteFileW(Wide(temporary));
     return false;
 }
+
+// The process heap of Windows keeps freed memory for reuse by itself.
+void PrepareHeapForLargeFiles() {}
 
 bool IsEscKeyDown()
 {
