@@ -62,7 +62,7 @@ std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limi
 bool EncodeInSlices(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
                     const ByteSink& put)
 {
-    constexpr std::size_t kSlice = 1 << 16;
+    constexpr std::size_t kSlice = 1 << 14;
     count = std::min(count, lines.size());
     if (utf8) {
         std::string bytes(kUtf8Mark);
@@ -123,7 +123,7 @@ std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
     }
     // Slices small enough for the decoded text to stay in the cache and to
     // reuse the same memory.
-    constexpr std::size_t kSlice = 1 << 15;
+    constexpr std::size_t kSlice = 1 << 14;
     const std::string_view text = std::string_view(*bytes).substr(
         encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
     for (std::size_t begin = 0; begin < text.size();) {
