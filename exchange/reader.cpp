@@ -91,6 +91,12 @@ void TJGdata::TokenList::Split(std::u16string_view line)
     const char16_t* tokenStart = first;
     bool literal = false;
     for (const char16_t c : line) {
+        // Digits, letters and every character beyond ASCII stand for
+        // themselves in both states.
+        if (c > u'"' && c != u'=') {
+            *out++ = c;
+            continue;
+        }
         if (!literal) {
             if (c == u'"') {
                 literal = true;

@@ -67,11 +67,14 @@ bool EncodeInSlices(const std::vector<std::u16string>& lines, std::size_t count,
     if (utf8) {
         std::string bytes(kUtf8Mark);
         for (std::size_t i = 0; i < count; ++i) {
+            // Room for the most that a line can take, three bytes a unit;
+            // then cut to what it took.
             const std::size_t at = bytes.size();
-            bytes.resize(at + Utf8Length(lines[i]) + 2);
+            bytes.resize(at + 3 * lines[i].size() + 2);
             char* out = WriteUtf8(lines[i], bytes.data() + at);
-            out[0] = '\r';
-            out[1] = '\n';
+            *out++ = '\r';
+            *out++ = '\n';
+            bytes.resize(static_cast<std::size_t>(out - bytes.data()));
             if (bytes.size() >= kSlice) {
                 if (!put(bytes)) return false;
                 bytes.clear();

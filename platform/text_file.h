@@ -64,7 +64,7 @@ void ForEachLine(std::u16string_view text, LineFn&& line)
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t c = text[i];
-        if (c != u'\r' && c != u'\n')
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
             continue;
         line(text.substr(start, i - start));
         if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')

@@ -2,6 +2,10 @@
 // conversion: each bad sequence becomes U+FFFD.
 #include "platform/code_page.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -59,6 +63,24 @@ char* PutUtf8(char* out, char32_t cp)
     return out;
 }
 
+// Runs of ASCII, the bulk of an exchange file, are taken eight characters
+// at a time.
+constexpr std::ptrdiff_t kBlock = 8;
+
+bool IsAsciiBlock(const unsigned char* bytes)
+{
+    std::uint64_t block;
+    std::memcpy(&block, bytes, sizeof block);
+    return (block & 0x8080808080808080u) == 0;
+}
+
+bool IsAsciiBlock(const char16_t* units)
+{
+    std::uint64_t blocks[2];
+    std::memcpy(blocks, units, sizeof blocks);
+    return ((blocks[0] | blocks[1]) & 0xFF80FF80FF80FF80u) == 0;
+}
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -96,6 +118,12 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = in + bytes.size();
     while (in < end) {
+        while (end - in >= kBlock && IsAsciiBlock(in)) {
+            std::copy(in, in + kBlock, out);
+            in += kBlock;
+            out += kBlock;
+        }
+        if (in == end) break;
         if (*in < 0x80)
             *out++ = *in++;
         else
@@ -126,11 +154,17 @@ std::size_t Utf8Length(std::u16string_view text)
 
 char* WriteUtf8(std::u16string_view text, char* out)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        while (size - i >= kBlock && IsAsciiBlock(text.data() + i)) {
+            out = std::copy(text.data() + i, text.data() + i + kBlock, out);
+            i += kBlock;
+        }
+        if (i == size) break;
         const char16_t c = text[i];
         if (c < 0x80) {
             *out++ = static_cast<char>(c);
-        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        } else if (IsHighSurrogate(c) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
             out = PutUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {

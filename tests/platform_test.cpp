@@ -197,6 +197,8 @@ TEST(Unicode, DecodesUtf8AndReplacesEachBadSequence)
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
         {"cut short by another character", "\xE3\x81" "a", u"\uFFFDa"},
         {"cut short by the end", "a\xF0\xA9\xB8", u"a\uFFFD"},
+        {"long ASCII runs around others", "0123456789abcdef\xE7\x82\xB9" "01234567\xFF" "0123456789",
+         u"0123456789abcdef\u70B9" u"01234567\uFFFD" u"0123456789"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.bytes), c.text) << c.name;
 }
@@ -213,6 +215,8 @@ TEST(Unicode, EncodesUtf16AsUtf8AndReplacesLoneSurrogates)
         {"lone high surrogate at the end", u"a\xD800", "a\xEF\xBF\xBD"},
         {"high surrogate before another character", u"\xD800" u"a", "\xEF\xBF\xBD" "a"},
         {"lone low surrogate", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"long ASCII runs around others", u"0123456789abcdef\u70B9" u"0123456\U00029E3D" u"0123456789",
+         "0123456789abcdef\xE7\x82\xB9" "0123456\xF0\xA9\xB8\xBD" "0123456789"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.bytes) << c.name;

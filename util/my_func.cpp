@@ -354,28 +354,25 @@ std::size_t WriteShortDecimal(double magnitude, char16_t* out)
     for (int k = 0; k <= kMaxDecimals; ++k) {
         const double scaled = magnitude * kPowers[k];
         if (scaled >= kLimit) return 0;
-        auto n = static_cast<uint64_t>(scaled + 0.5);
-        if (static_cast<double>(n) / kPowers[k] != magnitude) continue;
+        // Signed: the conversions both ways are single instructions.
+        const auto whole = static_cast<int64_t>(scaled + 0.5);
+        if (static_cast<double>(whole) / kPowers[k] != magnitude) continue;
+        auto n = static_cast<uint64_t>(whole);
         for (; k > 0 && n % 10 == 0; --k) n /= 10;
-        std::array<char, 20> digits{};
-        const int count =
-            static_cast<int>(std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr -
-                             digits.data());
-        char16_t* p = out;
-        const int whole = count - k;
-        if (whole <= 0) {
-            *p++ = u'0';
-            *p++ = u'.';
-            p = std::fill_n(p, -whole, u'0');
-            p = std::copy(digits.data(), digits.data() + count, p);
-        } else {
-            p = std::copy(digits.data(), digits.data() + whole, p);
-            if (k > 0) {
-                *p++ = u'.';
-                p = std::copy(digits.data() + whole, digits.data() + count, p);
-            }
+        // Written from the last digit back: the decimals, padded with zeros,
+        // the point, then the whole part, at least "0".
+        std::array<char16_t, 32> text;
+        char16_t* const end = text.data() + text.size();
+        char16_t* p = end;
+        if (k > 0) {
+            for (int i = 0; i < k; ++i, n /= 10) *--p = static_cast<char16_t>(u'0' + n % 10);
+            *--p = u'.';
         }
-        return static_cast<std::size_t>(p - out);
+        do {
+            *--p = static_cast<char16_t>(u'0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        return static_cast<std::size_t>(std::copy(p, end, out) - out);
     }
     return 0;
 }
