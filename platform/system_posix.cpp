@@ -141,6 +141,9 @@ void PrepareHeapForLargeFiles()
 #ifdef __GLIBC__
     constexpr int kHeapStep = 512 << 20;
     constexpr std::uintptr_t kHugePage = 2 << 20;
+    // Small blocks are merged as they are freed, not gathered for a later
+    // sweep: releasing a million answer lines would end in one long sweep.
+    mallopt(M_MXFAST, 0);
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 2 * kHeapStep);  // above the step: it is never given back
     mallopt(M_TOP_PAD, kHeapStep);
