@@ -76,33 +76,6 @@ constexpr std::array<std::string_view, 10> kTextKeywords = {"ch", "cv", "cs", "c
 constexpr std::array<std::string_view, 4> kFonts = {"ＭＳ ゴシック", "ＭＳ 明朝",
                                                     "ＭＳ Ｐゴシック", "Arial"};
 
-// ---- Kinds of entity and how often they come
-
-enum class Kind { Line, Point, Mark, Text, Circle, Arc, Solid, CircularSolid, Dimension };
-
-struct Weighted {
-    Kind kind;
-    int weight;
-};
-
-// Among the entities that are not polyline segments.
-constexpr std::array<Weighted, 9> kMix = {{{Kind::Line, 50},
-                                           {Kind::Point, 10},
-                                           {Kind::Mark, 5},
-                                           {Kind::Text, 13},
-                                           {Kind::Circle, 6},
-                                           {Kind::Arc, 5},
-                                           {Kind::Solid, 4},
-                                           {Kind::CircularSolid, 3},
-                                           {Kind::Dimension, 4}}};
-
-constexpr int TotalWeight()
-{
-    int total = 0;
-    for (const Weighted& w : kMix) total += w.weight;
-    return total;
-}
-
 // ---- Writer
 
 // Coordinates are whole thousandths, so that every value has at most three
@@ -146,6 +119,32 @@ private:
         Number(v);
     }
     void Hex(std::int64_t digit) { out_.push_back("0123456789ABCDEF"[digit]); }
+    // A keyword with a number or a hexadecimal digit glued to it, as a line.
+    void Glued(std::string_view keyword, std::int64_t value)
+    {
+        Text(keyword);
+        Int(value);
+        End();
+    }
+    void GluedHex(std::string_view keyword, std::int64_t digit)
+    {
+        Text(keyword);
+        Hex(digit);
+        End();
+    }
+    // Glued(keyword, a value from lo to hi) with a chance of `percent`.
+    void Sometimes(int percent, std::string_view keyword, std::int64_t lo, std::int64_t hi)
+    {
+        if (random_.Percent(percent)) Glued(keyword, random_.Between(lo, hi));
+    }
+    void SegmentLine(Milli x1, Milli y1, Milli x2, Milli y2)
+    {
+        Number(x1);
+        Field(y1);
+        Field(x2);
+        Field(y2);
+        End();
+    }
 
     // Values.
     Milli Fraction();
@@ -175,6 +174,24 @@ private:
     void SolidEntity();
     void CircularSolidEntity();
     void DimensionEntity();
+    void DimensionAttributeLines()
+    {
+        PenLines();
+        TextLines();
+    }
+
+    // A kind of entity: how often it comes among the entities that are not
+    // polyline segments, the attribute lines before it, and whether the
+    // one-shot lines may come too (not before a dimension, whose line
+    // would take them).
+    struct EntityForm {
+        int weight;
+        void (SelectionWriter::*attributes)();
+        bool oneShot;
+        void (SelectionWriter::*entity)();
+    };
+    static const std::array<EntityForm, 9> kForms;
+    const EntityForm& PickForm();
 
     Random random_;
     bool supplementary_;
@@ -293,14 +310,10 @@ void SelectionWriter::Header()
         End();
     }
     for (std::int64_t group = 0; group < 3; ++group) {
-        Text("lg");
-        Hex(group);
-        End();
+        GluedHex("lg", group);
         Text("lgn");
         Line(random_.Pick(kJapaneseWords));
-        Text("ly");
-        Hex(random_.Between(0, 15));
-        End();
+        GluedHex("ly", random_.Between(0, 15));
         Text("lyn");
         Line(Words());
     }
@@ -310,52 +323,24 @@ void SelectionWriter::Header()
 
 void SelectionWriter::LayerLines()
 {
-    if (random_.Percent(3)) {
-        Text("lg");
-        Hex(random_.Between(0, 15));
-        End();
-    }
-    if (random_.Percent(8)) {
-        Text("ly");
-        Hex(random_.Between(0, 15));
-        End();
-    }
+    if (random_.Percent(3)) GluedHex("lg", random_.Between(0, 15));
+    if (random_.Percent(8)) GluedHex("ly", random_.Between(0, 15));
 }
 
 void SelectionWriter::PenLines()
 {
-    if (random_.Percent(12)) {
-        Text("lc");
-        Int(random_.Between(1, 9));
-        End();
-    }
-    if (random_.Percent(4)) {
-        Text("lt");
-        Int(random_.Between(1, 9));
-        End();
-    }
-    if (random_.Percent(2)) {
-        Text("lw");
-        Int(random_.Between(1, 5));
-        End();
-    }
+    Sometimes(12, "lc", 1, 9);
+    Sometimes(4, "lt", 1, 9);
+    Sometimes(2, "lw", 1, 5);
 }
 
-void SelectionWriter::PointColourLine()
-{
-    if (!random_.Percent(10)) return;
-    Text("pn");
-    Int(random_.Between(1, 9));
-    End();
-}
+void SelectionWriter::PointColourLine() { Sometimes(10, "pn", 1, 9); }
 
 void SelectionWriter::TextLines()
 {
     const std::int64_t size = random_.Between(0, 99);
     if (size < 10) {
-        Text("cn");
-        Int(random_.Between(1, 10));
-        End();
+        Glued("cn", random_.Between(1, 10));
     } else if (size < 13) {
         Text("cn0");
         Field(random_.Between(1, 20) * 500);
@@ -365,11 +350,7 @@ void SelectionWriter::TextLines()
         Int(random_.Between(1, 9));
         End();
     }
-    if (random_.Percent(3)) {
-        Text("cc");
-        Int(random_.Between(0, 8));
-        End();
-    }
+    Sometimes(3, "cc", 0, 8);
     if (random_.Percent(1)) {
         Text("cn\"$");
         Line(random_.Pick(kFonts));
@@ -378,24 +359,15 @@ void SelectionWriter::TextLines()
 
 void SelectionWriter::SolidColourLine()
 {
-    if (random_.Percent(50)) {
-        Text("lc10 ");
-        Int(random_.Between(0, 0xFFFFFF));
-        End();
-    } else if (random_.Percent(30)) {
-        Text("lc");
-        Int(random_.Between(1, 9));
-        End();
-    }
+    if (random_.Percent(50))
+        Glued("lc10 ", random_.Between(0, 0xFFFFFF));
+    else
+        Sometimes(30, "lc", 1, 9);
 }
 
 void SelectionWriter::OneShotLines()
 {
-    if (random_.Percent(2)) {
-        Text("z");
-        Int(random_.Between(1, 5));
-        End();
-    }
+    Sometimes(2, "z", 1, 5);
     if (random_.Percent(1)) {
         Text("hhp");
         Int(random_.Between(1, 3));
@@ -410,11 +382,7 @@ void SelectionWriter::LineEntity()
     const Milli x = X(), y = Y();
     Milli x2, y2;
     Segment(x, y, x2, y2);
-    Number(x);
-    Field(y);
-    Field(x2);
-    Field(y2);
-    End();
+    SegmentLine(x, y, x2, y2);
 }
 
 void SelectionWriter::PointEntity()
@@ -516,11 +484,7 @@ void SelectionWriter::DimensionEntity()
     const Milli x = X(), y = Y();
     const Milli length = Length();
     Line("msg");
-    Number(x);
-    Field(y);
-    Field(x + length);
-    Field(y);
-    End();
+    SegmentLine(x, y, x + length, y);
     Text("cs");
     Field(x + length / 2);
     Field(y + 500);
@@ -531,57 +495,37 @@ void SelectionWriter::DimensionEntity()
     End();
 }
 
-Kind PickKind(Random& random)
+const std::array<SelectionWriter::EntityForm, 9> SelectionWriter::kForms = {{
+    {50, &SelectionWriter::PenLines, true, &SelectionWriter::LineEntity},
+    {10, &SelectionWriter::PointColourLine, true, &SelectionWriter::PointEntity},
+    {5, &SelectionWriter::PointColourLine, true, &SelectionWriter::MarkEntity},
+    {13, &SelectionWriter::TextLines, true, &SelectionWriter::TextEntity},
+    {6, &SelectionWriter::PenLines, true, &SelectionWriter::CircleEntity},
+    {5, &SelectionWriter::PenLines, true, &SelectionWriter::ArcEntity},
+    {4, &SelectionWriter::SolidColourLine, true, &SelectionWriter::SolidEntity},
+    {3, &SelectionWriter::SolidColourLine, true, &SelectionWriter::CircularSolidEntity},
+    {4, &SelectionWriter::DimensionAttributeLines, false, &SelectionWriter::DimensionEntity},
+}};
+
+const SelectionWriter::EntityForm& SelectionWriter::PickForm()
 {
-    std::int64_t roll = random.Between(0, TotalWeight() - 1);
-    for (const Weighted& w : kMix) {
-        if (roll < w.weight) return w.kind;
-        roll -= w.weight;
+    int total = 0;
+    for (const EntityForm& form : kForms) total += form.weight;
+    std::int64_t roll = random_.Between(0, total - 1);
+    for (const EntityForm& form : kForms) {
+        if (roll < form.weight) return form;
+        roll -= form.weight;
     }
-    return Kind::Line;
+    return kForms.front();
 }
 
 void SelectionWriter::Entity()
 {
     LayerLines();
-    switch (PickKind(random_)) {
-        case Kind::Line:
-            PenLines();
-            OneShotLines();
-            return LineEntity();
-        case Kind::Point:
-            PointColourLine();
-            OneShotLines();
-            return PointEntity();
-        case Kind::Mark:
-            PointColourLine();
-            OneShotLines();
-            return MarkEntity();
-        case Kind::Text:
-            TextLines();
-            OneShotLines();
-            return TextEntity();
-        case Kind::Circle:
-            PenLines();
-            OneShotLines();
-            return CircleEntity();
-        case Kind::Arc:
-            PenLines();
-            OneShotLines();
-            return ArcEntity();
-        case Kind::Solid:
-            SolidColourLine();
-            OneShotLines();
-            return SolidEntity();
-        case Kind::CircularSolid:
-            SolidColourLine();
-            OneShotLines();
-            return CircularSolidEntity();
-        case Kind::Dimension:
-            PenLines();
-            TextLines();
-            return DimensionEntity();
-    }
+    const EntityForm& form = PickForm();
+    (this->*form.attributes)();
+    if (form.oneShot) OneShotLines();
+    (this->*form.entity)();
 }
 
 // A chain of segments, each starting where the last one ended.
@@ -594,11 +538,7 @@ void SelectionWriter::Polyline(std::int64_t segments)
     for (std::int64_t i = 0; i < segments; ++i) {
         Milli x2, y2;
         Segment(x, y, x2, y2);
-        Number(x);
-        Field(y);
-        Field(x2);
-        Field(y2);
-        End();
+        SegmentLine(x, y, x2, y2);
         x = x2;
         y = y2;
     }
