@@ -64,6 +64,22 @@ void WriteStore(TJGdata& jg, Output output)
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
 }
 
+// Loads `input` and saves to `answer` what the tool would answer without
+// converting anything; the store is left for a look.
+void Answer(TJGdata& jg, const std::u16string& input, const std::u16string& answer, Output output)
+{
+    jg.OpenTempFile(input);
+    jg.S_Init();
+    jg.SendMem(u"hd");
+    WriteStore(jg, output);
+    jg.SaveTempFile(answer);
+}
+
+std::vector<std::u16string> Lines(const TJGdata& jg)
+{
+    return {jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN};
+}
+
 }  // namespace
 
 std::string StoreFault(const TJGdata& jg)
@@ -97,19 +113,25 @@ std::string LoadFault(const std::u16string& input)
 std::string RoundTripFault(const std::u16string& input, const std::u16string& answer,
                            Output output)
 {
-    TJGdata jg;
-    jg.OpenTempFile(input);
-    jg.S_Init();
-    jg.SendMem(u"hd");
-    WriteStore(jg, output);
-    if (std::string fault = StoreFault(jg); !fault.empty()) return "after output: " + fault;
-    jg.SaveTempFile(answer);
+    TJGdata first;
+    Answer(first, input, answer, output);
+    if (std::string fault = StoreFault(first); !fault.empty()) return "after output: " + fault;
 
-    TJGdata reloaded;
-    reloaded.OpenTempFile(answer);
-    if (std::string fault = StoreFault(reloaded); !fault.empty()) return "answer: " + fault;
+    TJGdata second;
+    Answer(second, answer, answer, output);
+    if (std::string fault = StoreFault(second); !fault.empty()) return "answer: " + fault;
     // Each entity is written as one entity line or not at all.
-    if (reloaded.EntN > WrittenKinds(jg)) return "the answer holds more entities than the store";
+    if (second.EntN > WrittenKinds(first)) return "the answer holds more entities than the store";
+
+    // What the reader and the writers agree on settles after one round: the
+    // first answer may still drop degenerate entities, and with them the
+    // layer that the next answer names as current; after that every answer
+    // is the one before it.
+    TJGdata third;
+    Answer(third, answer, answer, output);
+    TJGdata fourth;
+    Answer(fourth, answer, answer, output);
+    if (Lines(fourth) != Lines(third)) return "the answer changes from one round trip to the next";
     return {};
 }
 

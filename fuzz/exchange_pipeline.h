@@ -20,7 +20,8 @@ std::string LoadFault(const std::u16string& input);
 enum class Output { EntAll, EntAllp };
 
 // Loads `input`, writes the store after "hd" with `output`, saves the answer
-// to `answer` and loads that again.
+// to `answer` and loads that again; then answers the answer until the
+// answers must have settled, and checks that they have.
 std::string RoundTripFault(const std::u16string& input, const std::u16string& answer,
                            Output output);
 
