@@ -335,13 +335,14 @@ void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
                                   : u'0');
 }
 
-// Most numbers in drawings are short decimals such as 1234.5: the first k
-// for which x x 10^k rounds to a whole number n that converts back to x
-// exactly gives the 15-digit text directly, the decimal n / 10^k being the
-// shortest that reads back as x. Limited to values written in fixed
-// notation and to a few decimals, so that other values lose little time
-// here. A rounding of x x 10^k that misses n only sends x on to a later k,
-// which gives the same digits, or to the general way.
+// Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
+// rounds to a whole number n that converts back to x exactly, n / 10^k is a
+// decimal that reads back as x, and without its trailing zeros it is the
+// 15-digit text of x, whichever k found it (two decimals of at most 15
+// digits never read back as the same double). Three decimals are tried
+// first, since they cover most drawings in one step; then the others up to
+// ten. A rounding of x x 10^k that misses n only sends x on to another k,
+// or to the general way.
 // Writes the text of the magnitude at `out` and returns its length, 0 when
 // it is no such decimal.
 std::size_t WriteShortDecimal(double magnitude, char16_t* out)
@@ -349,11 +350,12 @@ std::size_t WriteShortDecimal(double magnitude, char16_t* out)
     constexpr int kMaxDecimals = 10;
     constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
                                                    1e6, 1e7, 1e8, 1e9, 1e10};
+    constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
     constexpr double kLimit = 1e15;
     if (!(magnitude >= 1e-4 && magnitude < kLimit)) return 0;
-    for (int k = 0; k <= kMaxDecimals; ++k) {
+    for (int k : kDecimalsTried) {
         const double scaled = magnitude * kPowers[k];
-        if (scaled >= kLimit) return 0;
+        if (scaled >= kLimit) continue;
         // Signed: the conversions both ways are single instructions.
         const auto whole = static_cast<int64_t>(scaled + 0.5);
         if (static_cast<double>(whole) / kPowers[k] != magnitude) continue;
