@@ -7,7 +7,10 @@
 
 namespace {
 
-std::size_t Size(int32_t count) { return static_cast<std::size_t>(count); }
+std::size_t Size(int32_t count)
+{
+    return static_cast<std::size_t>(count);
+}
 
 void RestyleMarkers(TJGdata& jg, const MarkerChoice& choice)
 {
@@ -54,7 +57,10 @@ void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
 
 }  // namespace
 
-int32_t MarkerCode(int32_t kindIndex) { return ~kindIndex; }
+int32_t MarkerCode(int32_t kindIndex)
+{
+    return ~kindIndex;
+}
 
 std::optional<std::u16string> NormalizeScale(std::u16string_view text)
 {

@@ -44,7 +44,10 @@ struct Options {
     bool help = false;
 };
 
-std::string Utf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+std::string Utf8(std::u16string_view text)
+{
+    return platform::Utf16ToUtf8(text);
+}
 
 // An ASCII argument as a whole decimal integer within [low, high].
 std::optional<int> ParseInteger(std::u16string_view text, int low, int high)

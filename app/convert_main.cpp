@@ -12,8 +12,7 @@
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     return RunConvert(args, std::cout, std::cerr);
 }
 #else

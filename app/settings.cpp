@@ -22,12 +22,23 @@ constexpr int32_t kLastKind = 6;
 void ApplySetting(TForm1View& view, std::size_t number, std::u16string_view line)
 {
     switch (number) {
-        case 1: view.SetLeft(TextToInt(line)); break;
-        case 2: view.SetTop(TextToInt(line)); break;
-        case 3: view.SetKindIndex(std::clamp(TextToInt(line), kNoKind, kLastKind)); break;
-        case 4: view.SetScaleText(line); break;
-        case 5: view.SetRestyleChecked(TextToFlag(line)); break;
-        default: break;
+        case 1:
+            view.SetLeft(TextToInt(line));
+            break;
+        case 2:
+            view.SetTop(TextToInt(line));
+            break;
+        case 3:
+            view.SetKindIndex(std::clamp(TextToInt(line), kNoKind, kLastKind));
+            break;
+        case 4:
+            view.SetScaleText(line);
+            break;
+        case 5:
+            view.SetRestyleChecked(TextToFlag(line));
+            break;
+        default:
+            break;
     }
 }
 
@@ -44,16 +55,15 @@ void TForm1::OpenDatFile()
     const std::optional<platform::DecodedText> file = platform::ReadTextFile(DatFile);
     if (!file) return;
     std::size_t number = 0;
-    platform::ForEachLine(file->text, [&](std::u16string_view line) {
-        ApplySetting(view_, ++number, line);
-    });
+    platform::ForEachLine(file->text,
+                          [&](std::u16string_view line) { ApplySetting(view_, ++number, line); });
 }
 
 void TForm1::SaveDatFile()
 {
-    const std::vector<std::u16string> lines{
-        IntToText(view_.Left()), IntToText(view_.Top()), IntToText(view_.KindIndex()),
-        view_.ScaleText(), FlagToText(view_.RestyleChecked())};
+    const std::vector<std::u16string> lines{IntToText(view_.Left()), IntToText(view_.Top()),
+                                            IntToText(view_.KindIndex()), view_.ScaleText(),
+                                            FlagToText(view_.RestyleChecked())};
     if (platform::ReplaceFile(DatFile, platform::EncodeLines(lines, lines.size(), true))) return;
     // Without the file the next run starts from the defaults rather than from
     // an older state that this run could not replace.

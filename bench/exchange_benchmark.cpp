@@ -120,8 +120,8 @@ void BM_Conversion(benchmark::State& state)
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond);
 
 // Whole-store output from a fresh buffer, as the tool writes it once per run.
-template <void (TJGdata::*kOutput)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                   int32_t, int32_t)>
+template <void (TJGdata::*kOutput)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                   int32_t)>
 void BM_Output(benchmark::State& state)
 {
     TJGdata jg;
@@ -146,9 +146,8 @@ void BM_Save(benchmark::State& state)
     jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     const std::u16string answer = Files().Path("answer.txt");
     for (auto _ : state) jg.SaveTempFile(answer);
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(fs::file_size(fs::path(
-                                platform::Utf16ToUtf8(answer)))));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(
+                                                     fs::path(platform::Utf16ToUtf8(answer)))));
     state.SetLabel(utf8 ? "UTF-8" : "CP932");
 }
 BENCHMARK(BM_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -40,24 +40,24 @@ Box ExtentOf(const TJGdata& jg)
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
         const auto n = static_cast<std::size_t>(entry.no);
         switch (entry.yn) {
-        case kKindLine:
-            box.Add(jg.EntLine[n].x1, jg.EntLine[n].y1);
-            box.Add(jg.EntLine[n].x2, jg.EntLine[n].y2);
-            break;
-        case kKindCircle: {
-            const TJwwEntCircle& c = jg.EntCirc[n];
-            box.Add(c.cx - c.cr, c.cy - c.cr);
-            box.Add(c.cx + c.cr, c.cy + c.cr);
-            break;
-        }
-        case kKindPoint:
-            box.Add(jg.EntPnt[n].px, jg.EntPnt[n].py);
-            break;
-        case kKindMark:
-            box.Add(jg.EntMark[n].px, jg.EntMark[n].py);
-            break;
-        default:
-            break;
+            case kKindLine:
+                box.Add(jg.EntLine[n].x1, jg.EntLine[n].y1);
+                box.Add(jg.EntLine[n].x2, jg.EntLine[n].y2);
+                break;
+            case kKindCircle: {
+                const TJwwEntCircle& c = jg.EntCirc[n];
+                box.Add(c.cx - c.cr, c.cy - c.cr);
+                box.Add(c.cx + c.cr, c.cy + c.cr);
+                break;
+            }
+            case kKindPoint:
+                box.Add(jg.EntPnt[n].px, jg.EntPnt[n].py);
+                break;
+            case kKindMark:
+                box.Add(jg.EntMark[n].px, jg.EntMark[n].py);
+                break;
+            default:
+                break;
         }
     }
     return box;
@@ -106,8 +106,7 @@ int main()
     jg.OpenTempFile(exchangeFile);
     const Box box = ExtentOf(jg);
     // Leaving the file as the host wrote it declines, as Cancel does.
-    if (box.IsEmpty())
-        return 0;
+    if (box.IsEmpty()) return 0;
     AppendFrame(jg, box);
 
     // Append first, then write: S_Init resets the working attributes that

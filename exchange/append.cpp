@@ -20,8 +20,7 @@ Record* WithAttributes(const TJwwEntAttr& at, const int32_t& count, std::vector<
     const TJwwEntAttr copy = at;
     const int32_t before = count;
     append();
-    if (count == before)
-        return nullptr;
+    if (count == before) return nullptr;
     Record& record = array[static_cast<std::size_t>(count) - 1];
     record.att = copy;
     return &record;
@@ -41,7 +40,10 @@ void SetCircular(Record& solid, int32_t color, double ax, double ay, double ar, 
     solid.da = ada;
 }
 
-bool IsTextNo(int32_t no) { return no >= 0 && no <= 9; }
+bool IsTextNo(int32_t no)
+{
+    return no >= 0 && no <= 9;
+}
 
 // The text command number of the "cs" line that carries a dimension's text.
 constexpr int32_t kDimensionTextNo = 2;
@@ -50,9 +52,15 @@ constexpr int32_t kDimensionTextNo = 2;
 
 // Attribute setters
 
-void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
+void TJGdata::A_LGrp(int32_t lgrp)
+{
+    w_LGrp = lgrp;
+}
 
-void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
+void TJGdata::A_Lay(int32_t lay)
+{
+    w_Lay = lay;
+}
 
 void TJGdata::A_Col(int32_t col, int32_t mode)
 {
@@ -60,9 +68,15 @@ void TJGdata::A_Col(int32_t col, int32_t mode)
     aCol = ColToRGB(w_Col);
 }
 
-void TJGdata::A_Ltp(int32_t ltp, int32_t mode) { w_Ltp = mode == 1 ? ConvLtp(ltp) : ltp; }
+void TJGdata::A_Ltp(int32_t ltp, int32_t mode)
+{
+    w_Ltp = mode == 1 ? ConvLtp(ltp) : ltp;
+}
 
-void TJGdata::A_Wid(int32_t wid) { w_Wid = NormalWidth(wid, CurWid); }
+void TJGdata::A_Wid(int32_t wid)
+{
+    w_Wid = NormalWidth(wid, CurWid);
+}
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode)
 {
@@ -76,9 +90,15 @@ void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
     aCol = ColToRGB(size.col);
 }
 
-void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = NormalMbs(mbs); }
+void TJGdata::A_Mbs(int32_t mbs)
+{
+    w_Mbs = NormalMbs(mbs);
+}
 
-void TJGdata::A_Font(const std::u16string& fnt) { w_Font = NormalFont(fnt, CurFont); }
+void TJGdata::A_Font(const std::u16string& fnt)
+{
+    w_Font = NormalFont(fnt, CurFont);
+}
 
 void TJGdata::A_PCol(int32_t col, int32_t mode)
 {
@@ -86,18 +106,26 @@ void TJGdata::A_PCol(int32_t col, int32_t mode)
     aCol = ColToRGB(w_PtCol);
 }
 
-void TJGdata::A_SCol(int32_t col) { w_SlCol = aSCol = NormalSolidColour(col); }
+void TJGdata::A_SCol(int32_t col)
+{
+    w_SlCol = aSCol = NormalSolidColour(col);
+}
 
-void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) { w_SlCol = aSCol = PackSolidRGB(r, g, b); }
+void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b)
+{
+    w_SlCol = aSCol = PackSolidRGB(r, g, b);
+}
 
-void TJGdata::A_Attr(int32_t att) { w_Attr = NormalAttrBits(att); }
+void TJGdata::A_Attr(int32_t att)
+{
+    w_Attr = NormalAttrBits(att);
+}
 
 // Lines, points and markers
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2)
 {
-    if (PointsCoincide(ax1, ay1, ax2, ay2))
-        return;
+    if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
     TJwwEntLine& line = AppendEntity(kKindLine, EntLineN, EntLine);
     line.x1 = ax1;
     line.y1 = ay1;
@@ -144,8 +172,7 @@ void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, d
 
 void TJGdata::A_Circle(double ax, double ay, double ar)
 {
-    if (!ExceedsTolerance(ar))
-        return;
+    if (!ExceedsTolerance(ar)) return;
     TJwwEntCircle& circle = AppendEntity(kKindCircle, EntCircN, EntCirc);
     circle.cx = ax;
     circle.cy = ay;
@@ -159,8 +186,7 @@ void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar)
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka)
 {
-    if (!ExceedsTolerance(ar))
-        return;
+    if (!ExceedsTolerance(ar)) return;
     TJwwEntArc& arc = AppendEntity(kKindArc, EntArcN, EntArc);
     arc.cx = ax;
     arc.cy = ay;
@@ -172,8 +198,8 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
     arc.ka = aka;
 }
 
-void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
-                    double aea, double ah, double aka)
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+                    double ah, double aka)
 {
     WithAttributes(at, EntArcN, EntArc, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
@@ -209,8 +235,7 @@ void TJGdata::FillText(TJwwEntText& text, int32_t no, double x1, double y1, doub
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am)
 {
-    if (IsNullVector(ax2, ay2) || IsBlankText(am))
-        return;
+    if (IsNullVector(ax2, ay2) || IsBlankText(am)) return;
     TJwwEntText& text = AppendEntity(kKindText, EntTextN, EntText);
     FillText(text, IsTextNo(ano) ? ano : 0, ax1, ay1, ax2, ay2, am);
 }
@@ -224,8 +249,7 @@ void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1,
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m)
 {
-    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2))
-        return;
+    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
     TJwwEntDim& dim = AppendEntity(kKindDim, EntDimN, EntDim);
     dim.lin.att = dim.att;
     dim.lin.CrvNo = 0;
@@ -234,17 +258,15 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     dim.lin.x2 = lx2;
     dim.lin.y2 = ly2;
     dim.txt.att = dim.att;
-    FillText(dim.txt, kDimensionTextNo, tx1, ty1, tx2, ty2,
-             DimensionText(m, lx1, ly1, lx2, ly2));
+    FillText(dim.txt, kDimensionTextNo, tx1, ty1, tx2, ty2, DimensionText(m, lx1, ly1, lx2, ly2));
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m)
 {
-    TJwwEntDim* dim = WithAttributes(
-        at, EntDimN, EntDim, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
-    if (dim == nullptr)
-        return;
+    TJwwEntDim* dim = WithAttributes(at, EntDimN, EntDim,
+                                     [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+    if (dim == nullptr) return;
     dim->lin.att = dim->txt.att = dim->att;
     // Unlike a text, a dimension's text keeps the colour of its size kind.
     const int32_t cn = dim->txt.cn;
@@ -256,8 +278,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2)
 {
-    if (PointsCoincide(ax1, ay1, ax2, ay2))
-        return;
+    if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
     TJwwEntSld2& solid = AppendEntity(kKindSolid2, EntSld2N, EntSld2);
     solid.Color = w_SlCol;
     solid.x1 = ax1;
@@ -273,8 +294,7 @@ void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3)
 {
-    if (IsDegenerateTriangle(ax1, ay1, ax2, ay2, ax3, ay3))
-        return;
+    if (IsDegenerateTriangle(ax1, ay1, ax2, ay2, ax3, ay3)) return;
     TJwwEntSld3& solid = AppendEntity(kKindSolid3, EntSld3N, EntSld3);
     solid.Color = w_SlCol;
     solid.x1 = ax1;
@@ -306,8 +326,9 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
         solid.x4 = ax4;
         solid.y4 = ay4;
     };
-    ReduceSolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4,
-                 [this](auto... corners) { A_Solid3(corners...); }, quad);
+    ReduceSolid4(
+        ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4, [this](auto... corners) { A_Solid3(corners...); },
+        quad);
 }
 
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
@@ -318,8 +339,7 @@ void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2
     const int32_t triangles = EntSld3N;
     WithAttributes(copy, EntSld4N, EntSld4,
                    [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
-    if (EntSld3N != triangles)
-        EntSld3[static_cast<std::size_t>(EntSld3N) - 1].att = copy;
+    if (EntSld3N != triangles) EntSld3[static_cast<std::size_t>(EntSld3N) - 1].att = copy;
 }
 
 // Circular solids
@@ -327,8 +347,7 @@ void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod)
 {
-    if (IsDegenerateSector(ar, ah) || !IsSolidCCode(acod))
-        return;
+    if (IsDegenerateSector(ar, ah) || !IsSolidCCode(acod)) return;
     TJwwEntSldC& solid = AppendEntity(kKindSolidC, EntSldCN, EntSldC);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.fl = acod;
@@ -337,15 +356,13 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod)
 {
-    WithAttributes(at, EntSldCN, EntSldC,
-                   [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
+    WithAttributes(at, EntSldCN, EntSldC, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod)
 {
-    if (IsDegenerateSector(ar, ah) || !IsSolidECode(acod))
-        return;
+    if (IsDegenerateSector(ar, ah) || !IsSolidECode(acod)) return;
     TJwwEntSldC& solid = AppendEntity(kKindSolidE, EntSldEN, EntSldE);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.fl = acod;
@@ -354,15 +371,13 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod)
 {
-    WithAttributes(at, EntSldEN, EntSldE,
-                   [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
+    WithAttributes(at, EntSldEN, EntSldE, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari)
 {
-    if (IsDegenerateRing(ar, ah, ari))
-        return;
+    if (IsDegenerateRing(ar, ah, ari)) return;
     TJwwEntSldD& solid = AppendEntity(kKindSolidO, EntSldON, EntSldO);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.ri = ari;
@@ -371,15 +386,13 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari)
 {
-    WithAttributes(at, EntSldON, EntSldO,
-                   [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
+    WithAttributes(at, EntSldON, EntSldO, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari)
 {
-    if (IsDegenerateRing(ar, ah, ari))
-        return;
+    if (IsDegenerateRing(ar, ah, ari)) return;
     TJwwEntSldD& solid = AppendEntity(kKindSolidG, EntSldGN, EntSldG);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.ri = ari;
@@ -388,6 +401,5 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari)
 {
-    WithAttributes(at, EntSldGN, EntSldG,
-                   [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
+    WithAttributes(at, EntSldGN, EntSldG, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

@@ -15,8 +15,7 @@ namespace {
 template <class T>
 bool TakesEffect(bool& forced, T& lastWritten, const T& value)
 {
-    if (!forced && lastWritten == value)
-        return false;
+    if (!forced && lastWritten == value) return false;
     lastWritten = value;
     forced = false;
     return true;
@@ -51,15 +50,34 @@ struct Rgb {
 
 // Pen colours 1 to 9 and the extended colours 101 to 116.
 constexpr std::array<Rgb, 9> kPenColours{{
-    {0, 192, 192}, {0, 0, 0}, {0, 192, 0}, {192, 192, 0}, {192, 0, 192},
-    {0, 0, 255}, {0, 128, 128}, {255, 0, 128}, {255, 128, 255},
+    {0, 192, 192},
+    {0, 0, 0},
+    {0, 192, 0},
+    {192, 192, 0},
+    {192, 0, 192},
+    {0, 0, 255},
+    {0, 128, 128},
+    {255, 0, 128},
+    {255, 128, 255},
 }};
 constexpr int32_t kFirstExtendedColour = 101;
 constexpr std::array<Rgb, 16> kExtendedColours{{
-    {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
-    {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {0, 0, 0},
-    {192, 0, 128}, {192, 128, 64}, {255, 128, 0}, {128, 192, 128},
-    {0, 128, 255}, {128, 64, 255}, {192, 192, 192}, {128, 128, 128},
+    {0, 0, 0},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {255, 255, 0},
+    {255, 0, 255},
+    {0, 255, 255},
+    {0, 0, 0},
+    {192, 0, 128},
+    {192, 128, 64},
+    {255, 128, 0},
+    {128, 192, 128},
+    {0, 128, 255},
+    {128, 64, 255},
+    {192, 192, 192},
+    {128, 128, 128},
 }};
 
 }  // namespace
@@ -68,8 +86,7 @@ constexpr std::array<Rgb, 16> kExtendedColours{{
 
 void TJGdata::S_LGrp(int32_t lgrp)
 {
-    if (!TakesEffect(w_FlgLGrp, w_LGrp, lgrp))
-        return;
+    if (!TakesEffect(w_FlgLGrp, w_LGrp, lgrp)) return;
     SendMem(u"lg" + HexText(lgrp));
     // A layer number means nothing without its group: state it again.
     w_FlgLay = true;
@@ -77,38 +94,31 @@ void TJGdata::S_LGrp(int32_t lgrp)
 
 void TJGdata::S_Lay(int32_t lay)
 {
-    if (TakesEffect(w_FlgLay, w_Lay, lay))
-        SendMem(u"ly" + HexText(lay));
+    if (TakesEffect(w_FlgLay, w_Lay, lay)) SendMem(u"ly" + HexText(lay));
 }
 
 // ---- Pen colour, line type, width
 
 void TJGdata::S_Col(int32_t col, int32_t mode)
 {
-    if (mode == 1)
-        col = ConvCol(col);
-    if (!TakesEffect(w_FlgCol, w_Col, col))
-        return;
+    if (mode == 1) col = ConvCol(col);
+    if (!TakesEffect(w_FlgCol, w_Col, col)) return;
     SendMem(u"lc" + IntToText(col));
     w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode)
 {
-    if (mode == 1)
-        ltp = ConvLtp(ltp);
-    if (TakesEffect(w_FlgLtp, w_Ltp, ltp))
-        SendMem(u"lt" + IntToText(ltp));
+    if (mode == 1) ltp = ConvLtp(ltp);
+    if (TakesEffect(w_FlgLtp, w_Ltp, ltp)) SendMem(u"lt" + IntToText(ltp));
 }
 
 void TJGdata::S_Wid(int32_t wid)
 {
     // Width lines go only to a host that sent width lines itself.
-    if (!WidF)
-        return;
+    if (!WidF) return;
     wid = NormalWidth(wid, CurWid);
-    if (TakesEffect(w_FlgWid, w_Wid, wid))
-        SendMem(u"lw" + IntToText(wid));
+    if (TakesEffect(w_FlgWid, w_Wid, wid)) SendMem(u"lw" + IntToText(wid));
 }
 
 // ---- Texts
@@ -121,8 +131,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
     // Sizes are compared exactly: any change must reach the host.
     const bool freeSizeChanged = freeSize && (size.mw != w_MjsW || size.mh != w_MjsH ||
                                               size.md != w_MjsD || size.col != w_MjsC);
-    if (!w_FlgMjs && size.mjs == w_Mjs && !freeSizeChanged)
-        return;
+    if (!w_FlgMjs && size.mjs == w_Mjs && !freeSizeChanged) return;
     if (freeSize) {
         SendMem(CommandLine(u"cn0").Real(size.mw).Real(size.mh).Real(size.md).Int(size.col).Take());
         w_MjsW = size.mw;
@@ -139,25 +148,21 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::S_Mbs(int32_t mbs)
 {
     mbs = NormalMbs(mbs);
-    if (TakesEffect(w_FlgMbs, w_Mbs, mbs))
-        SendMem(u"cc" + IntToText(mbs));
+    if (TakesEffect(w_FlgMbs, w_Mbs, mbs)) SendMem(u"cc" + IntToText(mbs));
 }
 
 void TJGdata::S_Font(const std::u16string& fnt)
 {
     const std::u16string& font = NormalFont(fnt, CurFont);
-    if (TakesEffect(w_FlgFont, w_Font, font))
-        SendMem(u"cn\"$" + font);
+    if (TakesEffect(w_FlgFont, w_Font, font)) SendMem(u"cn\"$" + font);
 }
 
 // ---- Point colour and solid colour
 
 void TJGdata::S_PCol(int32_t col, int32_t mode)
 {
-    if (mode == 1)
-        col = ConvCol(col);
-    if (TakesEffect(w_FlgPCol, w_PtCol, col))
-        SendMem(u"pn" + IntToText(col));
+    if (mode == 1) col = ConvCol(col);
+    if (TakesEffect(w_FlgPCol, w_PtCol, col)) SendMem(u"pn" + IntToText(col));
 }
 
 void TJGdata::S_SCol(int32_t col)
@@ -166,8 +171,7 @@ void TJGdata::S_SCol(int32_t col)
     // "lc10 " sets pen colour 10 as well, so it is needed whenever either
     // the pen colour or the solid colour in force differs.
     const bool penColourHolds = !w_FlgCol && w_Col == kSolidPenColour;
-    if (penColourHolds && !w_FlgSCol && col == w_SlCol)
-        return;
+    if (penColourHolds && !w_FlgSCol && col == w_SlCol) return;
     SendMem(CommandLine(u"lc10").Int(col).Take());
     w_SlCol = col;
     w_FlgSCol = false;
@@ -187,8 +191,7 @@ void TJGdata::S_Attr(int32_t att)
     const int32_t bits = NormalAttrBits(att);
     constexpr std::array<std::u16string_view, 5> kFlagLines{u"z1", u"z2", u"z3", u"z4", u"z5"};
     for (std::size_t i = 0; i < kFlagLines.size(); ++i) {
-        if (bits & (1 << i))
-            SendMem(std::u16string(kFlagLines[i]));
+        if (bits & (1 << i)) SendMem(std::u16string(kFlagLines[i]));
     }
 }
 
@@ -207,21 +210,16 @@ void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t
 
 int32_t TJGdata::ConvCol(int32_t col)
 {
-    if (col <= 0)
-        return CurCol;
-    if (col <= 9)
-        return col;
+    if (col <= 0) return CurCol;
+    if (col <= 9) return col;
     return WrappingAdd(col, 91);
 }
 
 int32_t TJGdata::ConvLtp(int32_t ltp)
 {
-    if (ltp <= 0)
-        return CurLtp;
-    if (ltp <= 9)
-        return ltp;
-    if (ltp <= 18)
-        return ltp + 1;
+    if (ltp <= 0) return CurLtp;
+    if (ltp <= 9) return ltp;
+    if (ltp <= 18) return ltp + 1;
     return WrappingAdd(ltp, 12);
 }
 

@@ -16,12 +16,14 @@ inline constexpr int32_t kMaxPackedRGB = 0xFFFFFF;
 // -1 asks for the file's own width; anything else outside 0..30000 is 0.
 inline int32_t NormalWidth(int32_t wid, int32_t curWid)
 {
-    if (wid == -1)
-        wid = curWid;
+    if (wid == -1) wid = curWid;
     return wid < 0 || wid > kMaxWidth ? 0 : wid;
 }
 
-inline int32_t NormalMbs(int32_t mbs) { return mbs < 0 || mbs > kMaxMbs ? 0 : mbs; }
+inline int32_t NormalMbs(int32_t mbs)
+{
+    return mbs < 0 || mbs > kMaxMbs ? 0 : mbs;
+}
 
 // An empty name or "<>" asks for the file's own font.
 inline const std::u16string& NormalFont(const std::u16string& fnt, const std::u16string& curFont)
@@ -29,7 +31,10 @@ inline const std::u16string& NormalFont(const std::u16string& fnt, const std::u1
     return fnt.empty() || fnt == u"<>" ? curFont : fnt;
 }
 
-inline int32_t NormalSolidColour(int32_t col) { return col < 0 || col > kMaxPackedRGB ? 0 : col; }
+inline int32_t NormalSolidColour(int32_t col)
+{
+    return col < 0 || col > kMaxPackedRGB ? 0 : col;
+}
 
 // Each component outside 0..255 counts as 0, so none spills into its neighbour.
 inline int32_t PackSolidRGB(int32_t r, int32_t g, int32_t b)
@@ -57,10 +62,8 @@ struct TextSizeKind {
 // free size, to the file's own sizes and colour as well.
 inline TextSizeKind NormalTextSize(TextSizeKind asked, const TextSizeKind& current)
 {
-    if (asked.mjs >= 0 && asked.mjs <= kMaxTextSizeKind)
-        return asked;
-    if (current.mjs == 0)
-        return current;
+    if (asked.mjs >= 0 && asked.mjs <= kMaxTextSizeKind) return asked;
+    if (current.mjs == 0) return current;
     asked.mjs = current.mjs;
     return asked;
 }

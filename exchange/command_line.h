@@ -50,8 +50,7 @@ private:
 
     void Separate()
     {
-        if (!text_.empty())
-            text_ += u' ';
+        if (!text_.empty()) text_ += u' ';
     }
 
     std::u16string text_;

@@ -44,14 +44,19 @@ CommandLine CircularSolid(std::u16string_view word, double x, double y, double r
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2)
 {
-    if (PointsCoincide(x1, y1, x2, y2))
-        return;
+    if (PointsCoincide(x1, y1, x2, y2)) return;
     SendMem(CommandLine().Real(x1).Real(y1).Real(x2).Real(y2).Take());
 }
 
-void TJGdata::S_PLineStart() { SendMem(u"pl"); }
+void TJGdata::S_PLineStart()
+{
+    SendMem(u"pl");
+}
 
-void TJGdata::S_PLineEnd() { SendMem(u"#"); }
+void TJGdata::S_PLineEnd()
+{
+    SendMem(u"#");
+}
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2)
 {
@@ -62,17 +67,14 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2)
 
 void TJGdata::S_PLine()
 {
-    if (t_PLineN == 0)
-        return;
+    if (t_PLineN == 0) return;
     const bool isPolyline = t_PLineN > 1;
-    if (isPolyline)
-        S_PLineStart();
+    if (isPolyline) S_PLineStart();
     for (int32_t i = 0; i < t_PLineN; ++i) {
         const TJwwPLine& s = t_PLine[static_cast<std::size_t>(i)];
         S_Line(s.x1, s.y1, s.x2, s.y2);
     }
-    if (isPolyline)
-        S_PLineEnd();
+    if (isPolyline) S_PLineEnd();
 }
 
 void TJGdata::S_PLineReset()
@@ -83,12 +85,19 @@ void TJGdata::S_PLineReset()
 
 // ---- Points and point markers
 
-void TJGdata::S_Ten(double x, double y) { SendMem(CommandLine(u"pt").Real(x).Real(y).Take()); }
+void TJGdata::S_Ten(double x, double y)
+{
+    SendMem(CommandLine(u"pt").Real(x).Real(y).Take());
+}
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 {
     SendMem(CommandLine(u"pt")
-                .Real(x).Real(y).Real(NormalMarkScale(bai)).Real(ang).Int(NormalMarkCode(cod))
+                .Real(x)
+                .Real(y)
+                .Real(NormalMarkScale(bai))
+                .Real(ang)
+                .Int(NormalMarkCode(cod))
                 .Take());
 }
 
@@ -96,15 +105,13 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 
 void TJGdata::S_Circle(double x, double y, double r)
 {
-    if (!ExceedsTolerance(r))
-        return;
+    if (!ExceedsTolerance(r)) return;
     SendMem(CommandLine(u"ci").Real(x).Real(y).Real(r).Take());
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka)
 {
-    if (IsDegenerateSector(r, h))
-        return;
+    if (IsDegenerateSector(r, h)) return;
     SendMem(CommandLine(u"ci").Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).Take());
 }
 
@@ -113,16 +120,14 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m)
 {
-    if (IsNullVector(x2, y2) || IsBlankText(m))
-        return;
+    if (IsNullVector(x2, y2) || IsBlankText(m)) return;
     SendMem(TextLine(no, x1, y1, x2, y2, m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m)
 {
-    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2))
-        return;
+    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
     const std::u16string text = DimensionText(m, lx1, ly1, lx2, ly2);
     SendMem(u"msg");
     SendMem(CommandLine().Real(lx1).Real(ly1).Real(lx2).Real(ly2).Take());
@@ -133,59 +138,59 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2)
 {
-    if (PointsCoincide(x1, y1, x2, y2))
-        return;
+    if (PointsCoincide(x1, y1, x2, y2)) return;
     SendMem(CommandLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Take());
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    if (IsDegenerateTriangle(x1, y1, x2, y2, x3, y3))
-        return;
+    if (IsDegenerateTriangle(x1, y1, x2, y2, x3, y3)) return;
     SendMem(CommandLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Take());
 }
 
-void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4)
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4)
 {
-    ReduceSolid4(x1, y1, x2, y2, x3, y3, x4, y4,
-                 [this](auto... corners) { S_Solid3(corners...); },
-                 [&] {
-                     SendMem(CommandLine(u"sl")
-                                 .Real(x1).Real(y1).Real(x2).Real(y2)
-                                 .Real(x3).Real(y3).Real(x4).Real(y4)
-                                 .Take());
-                 });
+    ReduceSolid4(
+        x1, y1, x2, y2, x3, y3, x4, y4, [this](auto... corners) { S_Solid3(corners...); },
+        [&] {
+            SendMem(CommandLine(u"sl")
+                        .Real(x1)
+                        .Real(y1)
+                        .Real(x2)
+                        .Real(y2)
+                        .Real(x3)
+                        .Real(y3)
+                        .Real(x4)
+                        .Real(y4)
+                        .Take());
+        });
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod)
 {
-    if (IsDegenerateSector(r, h) || !IsSolidCCode(cod))
-        return;
+    if (IsDegenerateSector(r, h) || !IsSolidCCode(cod)) return;
     SendMem(CircularSolid(u"sc", x, y, r, h, ka, sa, da).Int(cod).Take());
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod)
 {
-    if (IsDegenerateSector(r, h) || !IsSolidECode(cod))
-        return;
+    if (IsDegenerateSector(r, h) || !IsSolidECode(cod)) return;
     SendMem(CircularSolid(u"se", x, y, r, h, ka, sa, da).Int(cod).Take());
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
-    if (IsDegenerateRing(r, h, ri))
-        return;
+    if (IsDegenerateRing(r, h, ri)) return;
     SendMem(CircularSolid(u"so", x, y, r, h, ka, sa, da).Real(ri).Take());
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
-    if (IsDegenerateRing(r, h, ri))
-        return;
+    if (IsDegenerateRing(r, h, ri)) return;
     SendMem(CircularSolid(u"sg", x, y, r, h, ka, sa, da).Real(ri).Take());
 }

@@ -19,21 +19,29 @@ inline int32_t NormalMarkCode(int32_t cod)
 }
 
 // A scale of zero would make the marker vanish.
-inline double NormalMarkScale(double bai) { return IsNegligible(bai) ? 1.0 : bai; }
+inline double NormalMarkScale(double bai)
+{
+    return IsNegligible(bai) ? 1.0 : bai;
+}
 
 // The direction vector of a text: without one the host cannot place it.
-inline bool IsNullVector(double x, double y) { return IsNegligible(x) && IsNegligible(y); }
+inline bool IsNullVector(double x, double y)
+{
+    return IsNegligible(x) && IsNegligible(y);
+}
 
 // Nothing but blanks, ideographic spaces and control characters.
-inline bool IsBlankText(const std::u16string& m) { return RemoveBlanks(m).empty(); }
+inline bool IsBlankText(const std::u16string& m)
+{
+    return RemoveBlanks(m).empty();
+}
 
 // A dimension shows its own text, or when that is blank the length of its
 // line, to the nearest multiple of the tolerance.
 inline std::u16string DimensionText(const std::u16string& m, double lx1, double ly1, double lx2,
                                     double ly2)
 {
-    if (!IsBlankText(m))
-        return m;
+    if (!IsBlankText(m)) return m;
     return RealToText(RoundToTolerance(PointDist(lx1, ly1, lx2, ly2)));
 }
 
@@ -51,18 +59,12 @@ template <class Triangle, class Quad>
 void ReduceSolid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                   double y4, Triangle&& triangle, Quad&& quad)
 {
-    if (PointsCoincide(x1, y1, x2, y2))
-        return triangle(x1, y1, x3, y3, x4, y4);
-    if (PointsCoincide(x1, y1, x3, y3))
-        return;
-    if (PointsCoincide(x1, y1, x4, y4))
-        return triangle(x1, y1, x2, y2, x3, y3);
-    if (PointsCoincide(x2, y2, x3, y3))
-        return triangle(x1, y1, x2, y2, x4, y4);
-    if (PointsCoincide(x2, y2, x4, y4))
-        return;
-    if (PointsCoincide(x3, y3, x4, y4))
-        return triangle(x1, y1, x2, y2, x3, y3);
+    if (PointsCoincide(x1, y1, x2, y2)) return triangle(x1, y1, x3, y3, x4, y4);
+    if (PointsCoincide(x1, y1, x3, y3)) return;
+    if (PointsCoincide(x1, y1, x4, y4)) return triangle(x1, y1, x2, y2, x3, y3);
+    if (PointsCoincide(x2, y2, x3, y3)) return triangle(x1, y1, x2, y2, x4, y4);
+    if (PointsCoincide(x2, y2, x4, y4)) return;
+    if (PointsCoincide(x3, y3, x4, y4)) return triangle(x1, y1, x2, y2, x3, y3);
     quad();
 }
 
@@ -80,5 +82,11 @@ inline bool IsDegenerateRing(double r, double he, double ri)
 }
 
 // The fill codes that "sc" and "se" lines may carry.
-inline bool IsSolidCCode(int32_t cod) { return cod == -1 || cod == 0 || cod == 5 || cod == 100; }
-inline bool IsSolidECode(int32_t cod) { return cod == 0 || cod == 100; }
+inline bool IsSolidCCode(int32_t cod)
+{
+    return cod == -1 || cod == 0 || cod == 5 || cod == 100;
+}
+inline bool IsSolidECode(int32_t cod)
+{
+    return cod == 0 || cod == 100;
+}

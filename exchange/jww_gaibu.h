@@ -162,7 +162,7 @@ class TJGdata {
     friend class TJGdataTestAccess;
 
 public:
-    TJGdata();  // Create
+    TJGdata();           // Create
     virtual ~TJGdata();  // Destroy
     TJGdata(const TJGdata&) = delete;
     TJGdata& operator=(const TJGdata&) = delete;
@@ -170,14 +170,12 @@ public:
 private:
     // Change flags: true until the first value of the attribute is seen
     // (reader) or written (writers).
-    bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true,
-         w_FlgWid = true, w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true,
-         w_FlgPCol = true, w_FlgSCol = true;
+    bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
+         w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
 
     // Working attributes: the state for the next entity while reading and
     // appending, the last-written values while writing.
-    int32_t w_IPNo = 0, w_LGrp = 0, w_Lay = 0, w_Col = 1, w_Ltp = 1, w_Wid = 0,
-            w_Mjs = 1;
+    int32_t w_IPNo = 0, w_LGrp = 0, w_Lay = 0, w_Col = 1, w_Ltp = 1, w_Wid = 0, w_Mjs = 1;
     double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
     int32_t w_MjsC = 1, w_Mbs = 0;
     std::u16string w_Font;
@@ -193,13 +191,12 @@ public:
     std::array<double, 16> LGrpScale{};
     double ZumenXsize = 1189.0, ZumenYsize = 841.0;
     std::array<TJwwMojisyu, 10> Mojisyu{};  // entry k - 1 holds size kind k
-    std::array<int32_t, 356> RGB{};  // first "hrgb" value in element 0
+    std::array<int32_t, 356> RGB{};         // first "hrgb" value in element 0
     bool Zusun = false;
     double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
 
     // Current attributes: the first value of each attribute in the file.
-    int32_t CurLGrp = 0, CurLay = 0, CurCol = 1, CurLtp = 1, CurWid = 0,
-            CurMjs = 1;
+    int32_t CurLGrp = 0, CurLay = 0, CurCol = 1, CurLtp = 1, CurWid = 0, CurMjs = 1;
     double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
     int32_t CurMjsC = 1;
     std::u16string CurFont;
@@ -278,8 +275,7 @@ public:
     void S_Col(int32_t col, int32_t mode);
     void S_Ltp(int32_t ltp, int32_t mode);
     void S_Wid(int32_t wid);
-    void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
-               int32_t mode);
+    void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
     void S_Mbs(int32_t mbs);
     void S_Font(const std::u16string& fnt);
     void S_PCol(int32_t col, int32_t mode);
@@ -287,8 +283,7 @@ public:
     void S_SColRGB(int32_t r, int32_t g, int32_t b);
     void S_Attr(int32_t att);
     void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
-    void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4,
-                int32_t at5);
+    void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
 
     // Entity commands (entity_commands.cpp).
     void S_Line(double x1, double y1, double x2, double y2);
@@ -300,31 +295,28 @@ public:
     void S_Ten(double x, double y);
     void S_Mark(double x, double y, double bai, double ang, int32_t cod);
     void S_Circle(double x, double y, double r);
-    void S_Arc(double x, double y, double r, double sa, double ea, double h,
-               double ka);
-    void S_Text(int32_t no, double x1, double y1, double x2, double y2,
-                const std::u16string& m);
-    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1,
-               double ty1, double tx2, double ty2, const std::u16string& m);
+    void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+    void S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, const std::u16string& m);
     void S_Solid2(double x1, double y1, double x2, double y2);
-    void S_Solid3(double x1, double y1, double x2, double y2, double x3,
-                  double y3);
-    void S_Solid4(double x1, double y1, double x2, double y2, double x3,
-                  double y3, double x4, double y4);
-    void S_SolidC(double x, double y, double r, double h, double ka, double sa,
-                  double da, int32_t cod);
-    void S_SolidD(double x, double y, double r, double h, double ka, double sa,
-                  double da, int32_t cod);
-    void S_SolidO(double x, double y, double r, double h, double ka, double sa,
-                  double da, double ri);
-    void S_SolidG(double x, double y, double r, double h, double ka, double sa,
-                  double da, double ri);
+    void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+    void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4);
+    void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                  int32_t cod);
+    void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                  int32_t cod);
+    void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
+    void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
 
     // Whole-store output (store_output.cpp).
-    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
-                  int32_t a6, int32_t a7, int32_t a8);
-    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
-                   int32_t a6, int32_t a7, int32_t a8);
+    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                  int32_t a7, int32_t a8);
+    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                   int32_t a7, int32_t a8);
 
     // Append interface (append.cpp).
     void A_LGrp(int32_t lgrp);
@@ -332,8 +324,7 @@ public:
     void A_Col(int32_t col, int32_t mode);
     void A_Ltp(int32_t ltp, int32_t mode);
     void A_Wid(int32_t wid);
-    void A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
-               int32_t mode);
+    void A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
     void A_Mbs(int32_t mbs);
     void A_Font(const std::u16string& fnt);
     void A_PCol(int32_t col, int32_t mode);
@@ -342,60 +333,55 @@ public:
     void A_Attr(int32_t att);
 
     void A_Line(double ax1, double ay1, double ax2, double ay2);
-    void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2,
-                double ay2);
+    void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
     void A_Ten(double ax, double ay);
     void A_Ten(const TJwwEntAttr& at, double ax, double ay);
     void A_Mark(double ax, double ay, double abai, double aang, int32_t acod);
-    void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai,
-                double aang, int32_t acod);
+    void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
+                int32_t acod);
     void A_Circle(double ax, double ay, double ar);
     void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
-    void A_Arc(double ax, double ay, double ar, double asa, double aea,
+    void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+    void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                double ah, double aka);
-    void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar,
-               double asa, double aea, double ah, double aka);
     void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                 const std::u16string& am);
-    void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1,
-                double ax2, double ay2, const std::u16string& am);
-    void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1,
+    void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                const std::u16string& am);
+    void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, const std::u16string& m);
+    void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
                double ty1, double tx2, double ty2, const std::u16string& m);
-    void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2,
-               double ly2, double tx1, double ty1, double tx2, double ty2,
-               const std::u16string& m);
     void A_Solid2(double ax1, double ay1, double ax2, double ay2);
-    void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2,
-                  double ay2);
-    void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3,
+    void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+    void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+    void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
                   double ay3);
-    void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2,
-                  double ay2, double ax3, double ay3);
-    void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3,
+    void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                  double ax4, double ay4);
+    void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
                   double ay3, double ax4, double ay4);
-    void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2,
-                  double ay2, double ax3, double ay3, double ax4, double ay4);
-    void A_SolidC(double ax, double ay, double ar, double ah, double aka,
+    void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  int32_t acod);
+    void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
                   double asa, double ada, int32_t acod);
-    void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar,
-                  double ah, double aka, double asa, double ada, int32_t acod);
-    void A_SolidD(double ax, double ay, double ar, double ah, double aka,
+    void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  int32_t acod);
+    void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
                   double asa, double ada, int32_t acod);
-    void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar,
-                  double ah, double aka, double asa, double ada, int32_t acod);
-    void A_SolidO(double ax, double ay, double ar, double ah, double aka,
+    void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  double ari);
+    void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
                   double asa, double ada, double ari);
-    void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar,
-                  double ah, double aka, double asa, double ada, double ari);
-    void A_SolidG(double ax, double ay, double ar, double ah, double aka,
+    void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  double ari);
+    void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
                   double asa, double ada, double ari);
-    void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar,
-                  double ah, double aka, double asa, double ada, double ari);
 
 private:
     // Append helpers (append.cpp).
-    void FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2,
-                  double y2, std::u16string st);
+    void FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2, double y2,
+                  std::u16string st);
 
     void AddEntNo(int32_t yn, int32_t no);
     void GetWorkAttr(TJwwEntAttr& att);
@@ -429,14 +415,12 @@ private:
     // registers kind `yn` in the order list and returns the new record of
     // `array`, its attributes filled from the working attributes.
     template <class Record>
-    Record& AppendEntity(int32_t yn, int32_t& count,
-                         std::vector<Record>& array);
+    Record& AppendEntity(int32_t yn, int32_t& count, std::vector<Record>& array);
 
     // Emitters of the whole-store output, one per kind (store_output.cpp).
     struct Overrides;
     void SendEntLine(int32_t i, const Overrides& o);
-    void SendEntLineP(int32_t i, int32_t p, int32_t& openCurve,
-                      const Overrides& o);
+    void SendEntLineP(int32_t i, int32_t p, int32_t& openCurve, const Overrides& o);
     void SendEntCirc(int32_t i, const Overrides& o);
     void SendEntArc(int32_t i, const Overrides& o);
     void SendEntText(int32_t i, const Overrides& o);
@@ -478,16 +462,14 @@ T& GrowByOne(int32_t& count, std::vector<T>& array)
     ++count;
     if (static_cast<std::size_t>(count) > array.size()) {
         const std::size_t length = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
-        if (length > array.capacity())
-            array.reserve(std::max(length, array.capacity() * 4));
+        if (length > array.capacity()) array.reserve(std::max(length, array.capacity() * 4));
         array.resize(length);
     }
     return array[static_cast<std::size_t>(count) - 1];
 }
 
 template <class Record>
-Record& TJGdata::AppendEntity(int32_t yn, int32_t& count,
-                              std::vector<Record>& array)
+Record& TJGdata::AppendEntity(int32_t yn, int32_t& count, std::vector<Record>& array)
 {
     AddEntNo(yn, count);
     Record& record = GrowByOne(count, array);

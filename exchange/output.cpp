@@ -7,9 +7,15 @@
 
 #include <utility>
 
-void TJGdata::SendMem(const std::u16string& s) { SendMem(std::u16string(s)); }
+void TJGdata::SendMem(const std::u16string& s)
+{
+    SendMem(std::u16string(s));
+}
 
-void TJGdata::SendMem(std::u16string&& s) { GrowByOne(t_MemN, t_Mem) = std::move(s); }
+void TJGdata::SendMem(std::u16string&& s)
+{
+    GrowByOne(t_MemN, t_Mem) = std::move(s);
+}
 
 void TJGdata::S_Init()
 {
@@ -22,7 +28,10 @@ void TJGdata::S_Init()
     w_Font = kStandardFont;
 }
 
-void TJGdata::S_Comment(const std::u16string& s) { SendMem(u"h#" + s); }
+void TJGdata::S_Comment(const std::u16string& s)
+{
+    SendMem(u"h#" + s);
+}
 
 void TJGdata::S_Area()
 {
@@ -38,15 +47,12 @@ void TJGdata::StopJwwGaibu()
 bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
     static const std::vector<std::u16string> kEmptyAnswer{u"hq"};
-    const bool saved =
-        t_MemN == 0
-            ? platform::ReplaceFileWithLines(fn, kEmptyAnswer, 1, MojiCode)
-            : platform::ReplaceFileWithLines(fn, t_Mem, static_cast<std::size_t>(t_MemN), MojiCode);
-    if (saved)
-        return true;
+    const bool saved = t_MemN == 0 ? platform::ReplaceFileWithLines(fn, kEmptyAnswer, 1, MojiCode)
+                                   : platform::ReplaceFileWithLines(
+                                         fn, t_Mem, static_cast<std::size_t>(t_MemN), MojiCode);
+    if (saved) return true;
     // The host must not read an old selection back as the answer: it would
     // draw every entity a second time.
-    if (HasFile(fn))
-        RemoveFile(fn);
+    if (HasFile(fn)) RemoveFile(fn);
     return false;
 }

@@ -32,46 +32,37 @@ struct SolidCorners {
 
 SolidCorners ThreeCornerSolid(Corner p1, Corner p2, Corner p3)
 {
-    if (SameCorner(p1, p2))
-        return {2, {p1, p3}};
-    if (SameCorner(p2, p3))
-        return {2, {p1, p2}};
+    if (SameCorner(p1, p2)) return {2, {p1, p3}};
+    if (SameCorner(p2, p3)) return {2, {p1, p2}};
     return {3, {p1, p2, p3}};
 }
 
 SolidCorners FourCornerSolid(Corner p1, Corner p2, Corner p3, Corner p4)
 {
-    if (SameCorner(p1, p2) && SameCorner(p1, p3))
-        return {2, {p1, p4}};
-    if (SameCorner(p2, p3) && SameCorner(p2, p4))
-        return {2, {p1, p2}};
-    if (SameCorner(p1, p2) && SameCorner(p3, p4))
-        return {2, {p1, p3}};
-    if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3))
-        return {3, {p1, p2, p3}};
-    if (SameCorner(p3, p1) || SameCorner(p3, p2))
-        return {3, {p1, p2, p4}};
-    if (SameCorner(p2, p1))
-        return {3, {p1, p3, p4}};
+    if (SameCorner(p1, p2) && SameCorner(p1, p3)) return {2, {p1, p4}};
+    if (SameCorner(p2, p3) && SameCorner(p2, p4)) return {2, {p1, p2}};
+    if (SameCorner(p1, p2) && SameCorner(p3, p4)) return {2, {p1, p3}};
+    if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3)) return {3, {p1, p2, p3}};
+    if (SameCorner(p3, p1) || SameCorner(p3, p2)) return {3, {p1, p2, p4}};
+    if (SameCorner(p2, p1)) return {3, {p1, p3, p4}};
     return {4, {p1, p2, p3, p4}};
 }
 
 // Value of one hexadecimal digit; anything else is 0.
 int32_t HexDigit(std::u16string_view text, std::size_t at)
 {
-    if (at >= text.size())
-        return 0;
+    if (at >= text.size()) return 0;
     const char16_t c = text[at];
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     return 0;
 }
 
-bool IsLayerGroup(int32_t v) { return v >= 0 && v < 16; }
+bool IsLayerGroup(int32_t v)
+{
+    return v >= 0 && v < 16;
+}
 
 }  // namespace
 
@@ -83,8 +74,7 @@ void TJGdata::TokenList::Split(std::u16string_view line)
 {
     // A line has no more token characters than characters: they are written
     // in place, which matters on files of millions of lines.
-    if (chars_.size() < line.size())
-        chars_.resize(line.size());
+    if (chars_.size() < line.size()) chars_.resize(line.size());
     char16_t* const first = chars_.data();
     char16_t* out = first;
     int32_t current = 0;
@@ -108,17 +98,14 @@ void TJGdata::TokenList::Split(std::u16string_view line)
                 continue;
             }
             if (c == u' ' || c == u'\t') {
-                if (out == tokenStart)
-                    continue;
+                if (out == tokenStart) continue;
                 ends_[static_cast<std::size_t>(current)] = static_cast<std::size_t>(out - first);
                 tokenStart = out;
-                if (++current == kMaxTokens)
-                    break;  // the rest of the line has no token to go to
+                if (++current == kMaxTokens) break;  // the rest of the line has no token to go to
                 continue;
             }
         }
-        if (c >= u' ')
-            *out++ = c;
+        if (c >= u' ') *out++ = c;
     }
     if (current == kMaxTokens) {
         n_ = kMaxTokens;
@@ -130,8 +117,7 @@ void TJGdata::TokenList::Split(std::u16string_view line)
 
 std::u16string_view TJGdata::TokenList::operator[](int32_t k) const
 {
-    if (k < 0 || k >= n_)
-        return {};
+    if (k < 0 || k >= n_) return {};
     const std::size_t end = ends_[static_cast<std::size_t>(k)];
     const std::size_t start = k == 0 ? 0 : ends_[static_cast<std::size_t>(k) - 1];
     return std::u16string_view(chars_).substr(start, end - start);
@@ -295,16 +281,15 @@ const TJGdata::LineReader::LineForm TJGdata::LineReader::kForms[] = {
 
 bool TJGdata::LineReader::Fits(const LineForm& form) const
 {
-    if (n_ < form.minCount || n_ > form.maxCount)
-        return false;
+    if (n_ < form.minCount || n_ > form.maxCount) return false;
     const std::u16string_view keyword = t_[0];
     switch (form.match) {
-    case Match::Exact:
-        return keyword == form.keyword;
-    case Match::Prefix:
-        return keyword.starts_with(form.keyword);
-    case Match::Any:
-        return true;
+        case Match::Exact:
+            return keyword == form.keyword;
+        case Match::Prefix:
+            return keyword.starts_with(form.keyword);
+        case Match::Any:
+            return true;
     }
     return false;
 }
@@ -321,8 +306,7 @@ const std::vector<const TJGdata::LineReader::LineForm*>& TJGdata::LineReader::Ca
         std::array<std::vector<const LineForm*>, kAscii> table;
         for (std::size_t c = 0; c < kAscii; ++c)
             for (const LineForm& form : kForms)
-                if (form.keyword.empty() || form.keyword[0] == c)
-                    table[c].push_back(&form);
+                if (form.keyword.empty() || form.keyword[0] == c) table[c].push_back(&form);
         return table;
     }();
     const std::size_t first = keyword.empty() ? 0 : keyword[0];
@@ -332,8 +316,7 @@ const std::vector<const TJGdata::LineReader::LineForm*>& TJGdata::LineReader::Ca
 void TJGdata::LineReader::Apply()
 {
     for (const LineForm* form : Candidates(t_[0])) {
-        if (!Fits(*form))
-            continue;
+        if (!Fits(*form)) continue;
         rest_ = t_[0].substr(form->keyword.size());
         (this->*form->read)(form->arg);
         return;
@@ -342,8 +325,7 @@ void TJGdata::LineReader::Apply()
 
 void TJGdata::LineReader::Reals(int32_t first, std::initializer_list<double*> targets) const
 {
-    for (double* target : targets)
-        *target = Real(first++);
+    for (double* target : targets) *target = Real(first++);
 }
 
 double TJGdata::LineReader::RealOf(std::u16string_view text)
@@ -369,17 +351,25 @@ std::u16string TJGdata::LineReader::GluedName() const
 
 // ---- Header lines ----------------------------------------------------------------
 
-void TJGdata::LineReader::ZumenFileName(int32_t) { jg_.ZumenFile = rest_; }
+void TJGdata::LineReader::ZumenFileName(int32_t)
+{
+    jg_.ZumenFile = rest_;
+}
 
-void TJGdata::LineReader::AxisAngle(int32_t) { jg_.Jikukaku = Real(1); }
+void TJGdata::LineReader::AxisAngle(int32_t)
+{
+    jg_.Jikukaku = Real(1);
+}
 
 void TJGdata::LineReader::GroupScales(int32_t)
 {
-    for (int32_t j = 0; j < 16; ++j)
-        jg_.LGrpScale[static_cast<std::size_t>(j)] = Real(j + 1);
+    for (int32_t j = 0; j < 16; ++j) jg_.LGrpScale[static_cast<std::size_t>(j)] = Real(j + 1);
 }
 
-void TJGdata::LineReader::DrawingSize(int32_t) { Reals(1, {&jg_.ZumenXsize, &jg_.ZumenYsize}); }
+void TJGdata::LineReader::DrawingSize(int32_t)
+{
+    Reals(1, {&jg_.ZumenXsize, &jg_.ZumenYsize});
+}
 
 void TJGdata::LineReader::TextSizeReals(int32_t field)
 {
@@ -391,11 +381,13 @@ void TJGdata::LineReader::TextSizeReals(int32_t field)
 
 void TJGdata::LineReader::TextSizeColours(int32_t)
 {
-    for (int32_t k = 1; k <= 10; ++k)
-        jg_.Mojisyu[static_cast<std::size_t>(k) - 1].col = Int(k);
+    for (int32_t k = 1; k <= 10; ++k) jg_.Mojisyu[static_cast<std::size_t>(k) - 1].col = Int(k);
 }
 
-void TJGdata::LineReader::DrawingScale(int32_t) { jg_.Zusun = true; }
+void TJGdata::LineReader::DrawingScale(int32_t)
+{
+    jg_.Zusun = true;
+}
 
 void TJGdata::LineReader::Area(int32_t)
 {
@@ -406,16 +398,14 @@ void TJGdata::LineReader::Area(int32_t)
 void TJGdata::LineReader::RgbTable(int32_t)
 {
     const std::size_t values = std::min(static_cast<std::size_t>(n_) - 1, kRgbValues);
-    for (std::size_t j = 0; j < values; ++j)
-        jg_.RGB[j] = Int(static_cast<int32_t>(j) + 1);
+    for (std::size_t j = 0; j < values; ++j) jg_.RGB[j] = Int(static_cast<int32_t>(j) + 1);
 }
 
 // The append interface may have selected a group or layer outside the
 // tables; such a name has nowhere to go and is ignored.
 void TJGdata::LineReader::GroupName(int32_t)
 {
-    if (IsLayerGroup(jg_.w_LGrp))
-        jg_.LGrpName[static_cast<std::size_t>(jg_.w_LGrp)] = GluedName();
+    if (IsLayerGroup(jg_.w_LGrp)) jg_.LGrpName[static_cast<std::size_t>(jg_.w_LGrp)] = GluedName();
 }
 
 void TJGdata::LineReader::LayerName(int32_t)
@@ -432,14 +422,12 @@ void TJGdata::LineReader::IndexedPoint(int32_t)
     int32_t status = 0;
     for (int32_t s = 0; s < 4; ++s) {
         const std::size_t at = keyword.find(kSuffixes[s], 2);
-        if (at == std::u16string_view::npos)
-            continue;
+        if (at == std::u16string_view::npos) continue;
         numberEnd = at;
         status = s + 1;
     }
     const int32_t k = TextToInt(keyword.substr(2, numberEnd - 2));
-    if (k < 1 || k > 99)
-        return;
+    if (k < 1 || k > 99) return;
     jg_.IPoints[static_cast<std::size_t>(k)] = {true, Real(1), Real(2), status};
     ++jg_.IPointN;
 }
@@ -452,8 +440,7 @@ namespace {
 template <class T>
 void TakeFirst(bool& flag, T& current, const T& value)
 {
-    if (!flag)
-        return;
+    if (!flag) return;
     current = value;
     flag = false;
 }
@@ -464,8 +451,7 @@ void TJGdata::LineReader::LayerGroup(int32_t)
 {
     const int32_t v = HexDigit(rest_, 0);
     jg_.w_LGrp = v;
-    if (n_ >= 2)
-        jg_.LGrpStat[static_cast<std::size_t>(v)] = Int(1);
+    if (n_ >= 2) jg_.LGrpStat[static_cast<std::size_t>(v)] = Int(1);
     TakeFirst(jg_.w_FlgLGrp, jg_.CurLGrp, v);
     jg_.w_CrvFl = false;
 }
@@ -484,8 +470,7 @@ void TJGdata::LineReader::PenColour(int32_t)
 {
     const int32_t v = TextToInt(rest_);
     jg_.w_Col = v;
-    if (v == 10 && n_ >= 2)
-        jg_.w_SlCol = Int(1);
+    if (v == 10 && n_ >= 2) jg_.w_SlCol = Int(1);
     TakeFirst(jg_.w_FlgCol, jg_.CurCol, v);
     jg_.w_CrvFl = false;
 }
@@ -510,8 +495,7 @@ void TJGdata::LineReader::LineWidth(int32_t)
 void TJGdata::LineReader::Font(int32_t)
 {
     jg_.w_Font = rest_;
-    if (jg_.CurFont.empty())
-        jg_.CurFont = rest_;
+    if (jg_.CurFont.empty()) jg_.CurFont = rest_;
     jg_.w_CrvFl = false;
 }
 
@@ -548,7 +532,10 @@ void TJGdata::LineReader::TextCc(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::AttributeBit(int32_t bit) { jg_.w_Attr |= bit; }
+void TJGdata::LineReader::AttributeBit(int32_t bit)
+{
+    jg_.w_Attr |= bit;
+}
 
 void TJGdata::LineReader::PointColour(int32_t)
 {
@@ -584,8 +571,7 @@ void TJGdata::LineReader::IndexedPointTie(int32_t)
     std::size_t numberEnd = keyword.size();
     for (const std::u16string_view suffix : kSuffixes) {
         const std::size_t at = keyword.find(suffix, 3);
-        if (at != std::u16string_view::npos)
-            numberEnd = at;
+        if (at != std::u16string_view::npos) numberEnd = at;
     }
     jg_.w_IPNo = TextToInt(keyword.substr(3, numberEnd - 3));
 }
@@ -772,20 +758,17 @@ void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 void TJGdata::ParseLine(std::u16string_view line)
 {
     t_Tokens.Split(line);
-    if (t_Tokens.size() == 0)
-        return;
+    if (t_Tokens.size() == 0) return;
     LineReader(*this, t_Tokens).Apply();
 }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn)
 {
     MojiCode = false;
-    if (!HasFile(fn))
-        return false;
+    if (!HasFile(fn)) return false;
     const std::optional<platform::TextEncoding> encoding =
         platform::ReadTextLines(fn, [this](std::u16string_view line) { ParseLine(line); });
-    if (!encoding)
-        return false;
+    if (!encoding) return false;
     MojiCode = *encoding == platform::TextEncoding::Utf8;
     return true;
 }

@@ -12,9 +12,15 @@ void Release(std::vector<T>& array)
 
 }  // namespace
 
-TJGdata::TJGdata() { DataInit(); }
+TJGdata::TJGdata()
+{
+    DataInit();
+}
 
-TJGdata::~TJGdata() { DataFree(); }
+TJGdata::~TJGdata()
+{
+    DataFree();
+}
 
 void TJGdata::DataInit()
 {
@@ -77,7 +83,10 @@ void TJGdata::DataFree()
     Release(t_PLine);
 }
 
-void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2)
+{
+    a1 = a2;
+}
 
 void TJGdata::AddEntNo(int32_t yn, int32_t no)
 {

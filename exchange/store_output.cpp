@@ -16,7 +16,10 @@ struct TJGdata::Overrides {
 
     // Layer groups and layers are kept by any value that is not one.
     static bool IsLayerNumber(int32_t v) { return v >= 0 && v <= 15; }
-    static int32_t Pick(int32_t override, int32_t own) { return override == kKeep ? own : override; }
+    static int32_t Pick(int32_t override, int32_t own)
+    {
+        return override == kKeep ? own : override;
+    }
 
     int32_t LGrp(const TJwwEntAttr& att) const { return IsLayerNumber(lgrp) ? lgrp : att.LGrp; }
     int32_t Lay(const TJwwEntAttr& att) const { return IsLayerNumber(lay) ? lay : att.Lay; }
@@ -44,7 +47,8 @@ void ReserveLines(std::vector<std::u16string>& buffer, int32_t count, int32_t en
 {
     constexpr std::size_t kLinesPerEntity = 2;
     const std::size_t expected = static_cast<std::size_t>(std::max(count, 0)) +
-                                 kLinesPerEntity * static_cast<std::size_t>(std::max(entities, 0)) + 2;
+                                 kLinesPerEntity * static_cast<std::size_t>(std::max(entities, 0)) +
+                                 2;
     buffer.reserve(std::max(buffer.capacity(), expected));
 }
 
@@ -103,8 +107,7 @@ void TJGdata::SendSolidAttributes(const TJwwEntAttr& att, int32_t color, SolidWi
 {
     SendLayers(att, o);
     SendSolidColour(att, color, o);
-    if (width == SolidWidth::kWritten)
-        S_Wid(o.Wid(att));
+    if (width == SolidWidth::kWritten) S_Wid(o.Wid(att));
     S_Attr(att.Attr);
 }
 
@@ -144,16 +147,13 @@ void TJGdata::SendEntLineP(int32_t i, int32_t p, int32_t& openCurve, const Overr
     S_Line(e.x1, e.y1, e.x2, e.y2);
 
     const auto continuesAt = [&](int32_t next) {
-        if (next >= EntN || openCurve <= 0)
-            return false;
+        if (next >= EntN || openCurve <= 0) return false;
         const TJwwEntNo& entry = EntNo[static_cast<std::size_t>(next)];
         return entry.yn == kKindLine &&
                EntLine[static_cast<std::size_t>(entry.no)].CrvNo == openCurve;
     };
-    if (continuesAt(p + 1))
-        return;
-    if (openCurve > 0)
-        S_PLineEnd();
+    if (continuesAt(p + 1)) return;
+    if (openCurve > 0) S_PLineEnd();
     openCurve = 0;
 }
 
@@ -203,8 +203,7 @@ void TJGdata::SendEntDim(int32_t i, const Overrides& o)
     SendPen(e.lin.att, o);
     SendTextStyle(e.txt, o);
     S_Attr(e.att.Attr);
-    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
-          e.txt.st);
+    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
 }
 
 void TJGdata::SendEntSld2(int32_t i, const Overrides& o)
@@ -260,21 +259,36 @@ void TJGdata::SendEntSldG(int32_t i, const Overrides& o)
 void TJGdata::SendEntry(const TJwwEntNo& entry, const Overrides& o)
 {
     switch (entry.yn) {
-    case kKindLine: return SendEntLine(entry.no, o);
-    case kKindCircle: return SendEntCirc(entry.no, o);
-    case kKindArc: return SendEntArc(entry.no, o);
-    case kKindText: return SendEntText(entry.no, o);
-    case kKindPoint: return SendEntPnt(entry.no, o);
-    case kKindMark: return SendEntMark(entry.no, o);
-    case kKindDim: return SendEntDim(entry.no, o);
-    case kKindSolid2: return SendEntSld2(entry.no, o);
-    case kKindSolid3: return SendEntSld3(entry.no, o);
-    case kKindSolid4: return SendEntSld4(entry.no, o);
-    case kKindSolidC: return SendEntSldC(entry.no, o);
-    case kKindSolidE: return SendEntSldE(entry.no, o);
-    case kKindSolidO: return SendEntSldO(entry.no, o);
-    case kKindSolidG: return SendEntSldG(entry.no, o);
-    default: return;
+        case kKindLine:
+            return SendEntLine(entry.no, o);
+        case kKindCircle:
+            return SendEntCirc(entry.no, o);
+        case kKindArc:
+            return SendEntArc(entry.no, o);
+        case kKindText:
+            return SendEntText(entry.no, o);
+        case kKindPoint:
+            return SendEntPnt(entry.no, o);
+        case kKindMark:
+            return SendEntMark(entry.no, o);
+        case kKindDim:
+            return SendEntDim(entry.no, o);
+        case kKindSolid2:
+            return SendEntSld2(entry.no, o);
+        case kKindSolid3:
+            return SendEntSld3(entry.no, o);
+        case kKindSolid4:
+            return SendEntSld4(entry.no, o);
+        case kKindSolidC:
+            return SendEntSldC(entry.no, o);
+        case kKindSolidE:
+            return SendEntSldE(entry.no, o);
+        case kKindSolidO:
+            return SendEntSldO(entry.no, o);
+        case kKindSolidG:
+            return SendEntSldG(entry.no, o);
+        default:
+            return;
     }
 }
 
@@ -293,8 +307,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     ReserveLines(t_Mem, t_MemN, EntN);
-    if (Zusun)
-        SendMem(u"bz");
+    if (Zusun) SendMem(u"bz");
     for (int32_t i = 0; i < EntN; ++i) {
         if (AbortRequested(i)) {
             StopJwwGaibu();
@@ -310,8 +323,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     ReserveLines(t_Mem, t_MemN, EntN);
-    if (Zusun)
-        SendMem(u"bz");
+    if (Zusun) SendMem(u"bz");
 
     std::vector<CurveMember> curveLines;
     bool aborted = false;
@@ -328,10 +340,8 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
         else
             SendEntry(entry, o);
     }
-    if (!aborted)
-        aborted = !SendCurves(curveLines, o);
-    if (aborted)
-        StopJwwGaibu();
+    if (!aborted) aborted = !SendCurves(curveLines, o);
+    if (aborted) StopJwwGaibu();
     RestoreCurrentLayer();
 }
 
@@ -342,11 +352,9 @@ bool TJGdata::SendCurves(std::vector<CurveMember>& members, const Overrides& o)
 {
     std::sort(members.begin(), members.end());
     for (auto first = members.begin(); first != members.end();) {
-        const auto last = std::find_if(first, members.end(), [&](const CurveMember& m) {
-            return m.curve != first->curve;
-        });
-        if (EscPressed())
-            return false;
+        const auto last = std::find_if(
+            first, members.end(), [&](const CurveMember& m) { return m.curve != first->curve; });
+        if (EscPressed()) return false;
         int32_t openCurve = 0;
         for (auto m = first; m != last; ++m) {
             // Looking just before the next member makes that member the one

@@ -110,8 +110,7 @@ std::string LoadFault(const std::u16string& input)
     return StoreFault(jg);
 }
 
-std::string RoundTripFault(const std::u16string& input, const std::u16string& answer,
-                           Output output)
+std::string RoundTripFault(const std::u16string& input, const std::u16string& answer, Output output)
 {
     TJGdata first;
     Answer(first, input, answer, output);

@@ -25,14 +25,13 @@ struct LanguageCodePage {
 };
 
 constexpr LanguageCodePage kCodePages[] = {
-    {"ja", 932},   {"ko", 949},   {"zh", 936},   {"th", 874},   {"vi", 1258},
-    {"ru", 1251},  {"uk", 1251},  {"be", 1251},  {"bg", 1251},  {"sr", 1251},
-    {"mk", 1251},  {"kk", 1251},  {"ky", 1251},  {"tg", 1251},  {"mn", 1251},
-    {"tt", 1251},  {"ba", 1251},  {"cv", 1251},  {"pl", 1250},  {"cs", 1250},
-    {"sk", 1250},  {"hu", 1250},  {"sl", 1250},  {"hr", 1250},  {"ro", 1250},
-    {"sq", 1250},  {"bs", 1250},  {"el", 1253},  {"tr", 1254},  {"az", 1254},
-    {"he", 1255},  {"ar", 1256},  {"fa", 1256},  {"ur", 1256},  {"et", 1257},
-    {"lv", 1257},  {"lt", 1257},
+    {"ja", 932},  {"ko", 949},  {"zh", 936},  {"th", 874},  {"vi", 1258}, {"ru", 1251},
+    {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251}, {"kk", 1251},
+    {"ky", 1251}, {"tg", 1251}, {"mn", 1251}, {"tt", 1251}, {"ba", 1251}, {"cv", 1251},
+    {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"sl", 1250}, {"hr", 1250},
+    {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"el", 1253}, {"tr", 1254}, {"az", 1254},
+    {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"et", 1257}, {"lv", 1257},
+    {"lt", 1257},
 };
 
 // Traditional Chinese is written in Taiwan, Hong Kong and Macao.
@@ -161,9 +160,15 @@ int CodePageForLocale(std::string_view locale)
     return kWesternCodePage;
 }
 
-int AnsiCodePage() { return SelectedCodePage(); }
+int AnsiCodePage()
+{
+    return SelectedCodePage();
+}
 
-void SetAnsiCodePage(int codePage) { SelectedCodePage() = codePage; }
+void SetAnsiCodePage(int codePage)
+{
+    SelectedCodePage() = codePage;
+}
 
 bool IsCodePageAvailable(int codePage)
 {

@@ -13,7 +13,10 @@ int& SelectedCodePage()
     return codePage;
 }
 
-int ToInt(std::size_t size) { return static_cast<int>(size); }
+int ToInt(std::size_t size)
+{
+    return static_cast<int>(size);
+}
 
 // Converts bytes that all decode; false at the first that does not.
 bool DecodeStrict(UINT codePage, std::string_view bytes, std::u16string& out)
@@ -70,9 +73,15 @@ std::u16string DecodeLeniently(UINT codePage, std::string_view bytes)
 
 }  // namespace
 
-int AnsiCodePage() { return SelectedCodePage(); }
+int AnsiCodePage()
+{
+    return SelectedCodePage();
+}
 
-void SetAnsiCodePage(int codePage) { SelectedCodePage() = codePage; }
+void SetAnsiCodePage(int codePage)
+{
+    SelectedCodePage() = codePage;
+}
 
 bool IsCodePageAvailable(int codePage)
 {

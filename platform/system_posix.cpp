@@ -24,7 +24,10 @@ namespace platform {
 
 namespace {
 
-std::string NativePath(const std::u16string& path) { return Utf16ToUtf8(path); }
+std::string NativePath(const std::u16string& path)
+{
+    return Utf16ToUtf8(path);
+}
 
 // What Windows refuses as a path before touching the disk, in POSIX terms:
 // a name of blanks only, and a NUL that would cut the name short.
@@ -72,8 +75,7 @@ KeyProbe escKeyProbe = nullptr;
 bool IsRegularFile(const std::u16string& path)
 {
     struct stat st {};
-    return IsUsablePath(path) && ::stat(NativePath(path).c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    return IsUsablePath(path) && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool EraseFile(const std::u16string& path)
@@ -88,7 +90,8 @@ std::optional<std::string> ReadFileBytes(const std::u16string& path)
     if (fd < 0) return std::nullopt;
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -161,8 +164,14 @@ void PrepareHeapForLargeFiles()
 }
 
 // No desktop keyboard is reachable from here; only a test's probe answers.
-bool IsEscKeyDown() { return escKeyProbe != nullptr && escKeyProbe(); }
+bool IsEscKeyDown()
+{
+    return escKeyProbe != nullptr && escKeyProbe();
+}
 
-void SetEscKeyProbe(KeyProbe probe) { escKeyProbe = probe; }
+void SetEscKeyProbe(KeyProbe probe)
+{
+    escKeyProbe = probe;
+}
 
 }  // namespace platform

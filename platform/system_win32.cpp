@@ -49,7 +49,10 @@ constexpr std::u16string_view kExtendedPrefix = u"\\\\?\\";
 // Paths this long that are not in the extended form are refused.
 constexpr std::size_t kLongPath = 248;
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
 
 bool HasInvalidCharacter(std::u16string_view path)
 {
@@ -84,7 +87,8 @@ bool IsValidForDeletion(const std::u16string& path)
     if (path.find_first_not_of(u' ') == std::u16string::npos) return false;
     const bool extended = path.starts_with(kExtendedPrefix);
     if (!extended && path.size() >= kLongPath) return false;
-    const std::u16string_view body = std::u16string_view(path).substr(extended ? kExtendedPrefix.size() : 0);
+    const std::u16string_view body =
+        std::u16string_view(path).substr(extended ? kExtendedPrefix.size() : 0);
     return !HasInvalidCharacter(body) && !HasUnsupportedForm(body) && FolderExists(path);
 }
 
@@ -94,7 +98,8 @@ bool IsValidForDeletion(const std::u16string& path)
 // a file.
 bool TargetIsFile(const std::u16string& path)
 {
-    const FileHandle file(CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const FileHandle file(CreateFileW(Wide(path), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return GetLastError() == ERROR_SHARING_VIOLATION;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -208,6 +213,9 @@ bool IsEscKeyDown()
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
-void SetEscKeyProbe(KeyProbe probe) { escKeyProbe = probe; }
+void SetEscKeyProbe(KeyProbe probe)
+{
+    escKeyProbe = probe;
+}
 
 }  // namespace platform

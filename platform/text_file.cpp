@@ -46,7 +46,8 @@ std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limi
 {
     if (limit >= bytes.size()) return bytes.size();
     const auto breaksAfter = [bytes](std::size_t i) {
-        return bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+        return bytes[i] == '\n' ||
+               (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
     };
     for (std::size_t i = limit; i > begin; --i)
         if (breaksAfter(i - 1)) return i;
@@ -127,8 +128,8 @@ std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
     // Slices small enough for the decoded text to stay in the cache and to
     // reuse the same memory.
     constexpr std::size_t kSlice = 1 << 14;
-    const std::string_view text = std::string_view(*bytes).substr(
-        encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
+    const std::string_view text =
+        std::string_view(*bytes).substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
     for (std::size_t begin = 0; begin < text.size();) {
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
         const std::string_view slice = text.substr(begin, end - begin);
@@ -163,9 +164,8 @@ bool ReplaceFile(const std::u16string& path, std::string_view bytes)
 bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                           std::size_t count, bool utf8)
 {
-    return ReplaceFileWith(path, [&](const ByteSink& put) {
-        return EncodeInSlices(lines, count, utf8, put);
-    });
+    return ReplaceFileWith(
+        path, [&](const ByteSink& put) { return EncodeInSlices(lines, count, utf8, put); });
 }
 
 }  // namespace platform

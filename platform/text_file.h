@@ -38,8 +38,7 @@ std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
 
 // Encodes lines, each followed by CR LF, as UTF-8 with the mark EF BB BF or
 // in the ANSI code page without a mark ("?" for what it cannot encode).
-std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count,
-                        bool utf8);
+std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8);
 
 // Replaces `path` with `bytes` in one step: written to a temporary file in
 // the same folder, then moved over `path`. False, with no temporary file
@@ -64,15 +63,12 @@ void ForEachLine(std::u16string_view text, LineFn&& line)
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t c = text[i];
-        if (c > u'\r' || (c != u'\r' && c != u'\n'))
-            continue;
+        if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
         line(text.substr(start, i - start));
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
-            ++i;
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < size)
-        line(text.substr(start));
+    if (start < size) line(text.substr(start));
 }
 
 }  // namespace platform

@@ -81,8 +81,14 @@ bool IsAsciiBlock(const char16_t* units)
     return ((blocks[0] | blocks[1]) & 0xFF80FF80FF80FF80u) == 0;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Decodes the sequence that begins with the non-ASCII byte at `in`; moves
 // `in` past the bytes taken, which are at least one.

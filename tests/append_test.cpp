@@ -24,17 +24,50 @@ struct IntSetterCase {
     int32_t expected;
 };
 
-int32_t WorkLGrp(TJGdataTestAccess& t) { return t.w_LGrp(); }
-int32_t WorkLay(TJGdataTestAccess& t) { return t.w_Lay(); }
-int32_t WorkCol(TJGdataTestAccess& t) { return t.w_Col(); }
-int32_t WorkLtp(TJGdataTestAccess& t) { return t.w_Ltp(); }
-int32_t WorkWid(TJGdataTestAccess& t) { return t.w_Wid(); }
-int32_t WorkMbs(TJGdataTestAccess& t) { return t.w_Mbs(); }
-int32_t WorkPtCol(TJGdataTestAccess& t) { return t.w_PtCol(); }
-int32_t WorkSlCol(TJGdataTestAccess& t) { return t.w_SlCol(); }
-int32_t WorkAttr(TJGdataTestAccess& t) { return t.w_Attr(); }
-int32_t AppendColour(TJGdataTestAccess& t) { return t.jg().aCol; }
-int32_t AppendSolidColour(TJGdataTestAccess& t) { return t.jg().aSCol; }
+int32_t WorkLGrp(TJGdataTestAccess& t)
+{
+    return t.w_LGrp();
+}
+int32_t WorkLay(TJGdataTestAccess& t)
+{
+    return t.w_Lay();
+}
+int32_t WorkCol(TJGdataTestAccess& t)
+{
+    return t.w_Col();
+}
+int32_t WorkLtp(TJGdataTestAccess& t)
+{
+    return t.w_Ltp();
+}
+int32_t WorkWid(TJGdataTestAccess& t)
+{
+    return t.w_Wid();
+}
+int32_t WorkMbs(TJGdataTestAccess& t)
+{
+    return t.w_Mbs();
+}
+int32_t WorkPtCol(TJGdataTestAccess& t)
+{
+    return t.w_PtCol();
+}
+int32_t WorkSlCol(TJGdataTestAccess& t)
+{
+    return t.w_SlCol();
+}
+int32_t WorkAttr(TJGdataTestAccess& t)
+{
+    return t.w_Attr();
+}
+int32_t AppendColour(TJGdataTestAccess& t)
+{
+    return t.jg().aCol;
+}
+int32_t AppendSolidColour(TJGdataTestAccess& t)
+{
+    return t.jg().aSCol;
+}
 
 TEST(AppendSetters, NormaliseTheirValues)
 {
@@ -66,10 +99,8 @@ TEST(AppendSetters, NormaliseTheirValues)
         {"cc -1 is 0", [](TJGdata& jg) { jg.A_Mbs(-1); }, WorkMbs, 0},
         {"point colour 12 mapped", [](TJGdata& jg) { jg.A_PCol(12, 1); }, WorkPtCol, 103},
         {"point colour 12 as a code", [](TJGdata& jg) { jg.A_PCol(12, 0); }, WorkPtCol, 12},
-        {"solid colour FFFFFF kept", [](TJGdata& jg) { jg.A_SCol(0xFFFFFF); }, WorkSlCol,
-         0xFFFFFF},
-        {"solid colour above FFFFFF is 0", [](TJGdata& jg) { jg.A_SCol(0x1000000); }, WorkSlCol,
-         0},
+        {"solid colour FFFFFF kept", [](TJGdata& jg) { jg.A_SCol(0xFFFFFF); }, WorkSlCol, 0xFFFFFF},
+        {"solid colour above FFFFFF is 0", [](TJGdata& jg) { jg.A_SCol(0x1000000); }, WorkSlCol, 0},
         {"solid colour -1 is 0", [](TJGdata& jg) { jg.A_SCol(-1); }, WorkSlCol, 0},
         {"solid RGB packed", [](TJGdata& jg) { jg.A_SColRGB(1, 2, 3); }, WorkSlCol,
          1 + 2 * 256 + 3 * 65536},
@@ -82,8 +113,7 @@ TEST(AppendSetters, NormaliseTheirValues)
         {"attribute 15 kept", [](TJGdata& jg) { jg.A_Attr(15); }, WorkAttr, 15},
         {"attribute -1 keeps the five bits but 8", [](TJGdata& jg) { jg.A_Attr(-1); }, WorkAttr,
          1 + 2 + 4 + 16},
-        {"aCol of mapped colour 12", [](TJGdata& jg) { jg.A_Col(12, 1); }, AppendColour,
-         255 * 256},
+        {"aCol of mapped colour 12", [](TJGdata& jg) { jg.A_Col(12, 1); }, AppendColour, 255 * 256},
         {"aCol of colour 1", [](TJGdata& jg) { jg.A_Col(1, 0); }, AppendColour,
          192 * 256 + 192 * 65536},
         {"aCol of an unknown colour",
@@ -93,8 +123,8 @@ TEST(AppendSetters, NormaliseTheirValues)
          },
          AppendColour, 0},
         {"aCol of point colour 102", [](TJGdata& jg) { jg.A_PCol(102, 0); }, AppendColour, 255},
-        {"aCol of text colour 104",
-         [](TJGdata& jg) { jg.A_Mjs(3, 0, 0, 0, 104, 0); }, AppendColour, 255 * 65536},
+        {"aCol of text colour 104", [](TJGdata& jg) { jg.A_Mjs(3, 0, 0, 0, 104, 0); }, AppendColour,
+         255 * 65536},
         {"aSCol of a solid colour", [](TJGdata& jg) { jg.A_SCol(0x123456); }, AppendSolidColour,
          0x123456},
         {"aSCol of an RGB solid colour", [](TJGdata& jg) { jg.A_SColRGB(0, 0, 255); },
@@ -166,8 +196,7 @@ TEST(AppendSetters, LeaveTheChangeFlagsAlone)
         bool* const flags[] = {&t.w_FlgLGrp(), &t.w_FlgLay(), &t.w_FlgCol(), &t.w_FlgLtp(),
                                &t.w_FlgWid(),  &t.w_FlgMjs(), &t.w_FlgMbs(), &t.w_FlgFont(),
                                &t.w_FlgPCol(), &t.w_FlgSCol()};
-        for (bool* f : flags)
-            *f = flag;
+        for (bool* f : flags) *f = flag;
         jg.A_LGrp(3);
         jg.A_Lay(4);
         jg.A_Col(5, 1);
@@ -180,8 +209,7 @@ TEST(AppendSetters, LeaveTheChangeFlagsAlone)
         jg.A_SCol(7);
         jg.A_SColRGB(1, 2, 3);
         jg.A_Attr(31);
-        for (bool* f : flags)
-            EXPECT_EQ(*f, flag);
+        for (bool* f : flags) EXPECT_EQ(*f, flag);
     }
 }
 
@@ -193,21 +221,32 @@ class Appender {
 public:
     Appender(TJGdata& jg, const TJwwEntAttr* at) : jg_(jg), at_(at) {}
 
-#define K318_BOTH_OVERLOADS(name)              \
-    template <class... Args>                   \
-    void name(Args... args)                    \
-    {                                          \
-        if (at_ != nullptr)                    \
-            jg_.name(*at_, args...);           \
-        else                                   \
-            jg_.name(args...);                 \
+// clang-format off
+#define K318_BOTH_OVERLOADS(name)    \
+    template <class... Args>         \
+    void name(Args... args)          \
+    {                                \
+        if (at_ != nullptr)          \
+            jg_.name(*at_, args...); \
+        else                         \
+            jg_.name(args...);       \
     }
-    K318_BOTH_OVERLOADS(A_Line) K318_BOTH_OVERLOADS(A_Ten) K318_BOTH_OVERLOADS(A_Mark)
-    K318_BOTH_OVERLOADS(A_Circle) K318_BOTH_OVERLOADS(A_Arc) K318_BOTH_OVERLOADS(A_Text)
-    K318_BOTH_OVERLOADS(A_Dim) K318_BOTH_OVERLOADS(A_Solid2) K318_BOTH_OVERLOADS(A_Solid3)
-    K318_BOTH_OVERLOADS(A_Solid4) K318_BOTH_OVERLOADS(A_SolidC) K318_BOTH_OVERLOADS(A_SolidD)
-    K318_BOTH_OVERLOADS(A_SolidO) K318_BOTH_OVERLOADS(A_SolidG)
+    K318_BOTH_OVERLOADS(A_Line)
+    K318_BOTH_OVERLOADS(A_Ten)
+    K318_BOTH_OVERLOADS(A_Mark)
+    K318_BOTH_OVERLOADS(A_Circle)
+    K318_BOTH_OVERLOADS(A_Arc)
+    K318_BOTH_OVERLOADS(A_Text)
+    K318_BOTH_OVERLOADS(A_Dim)
+    K318_BOTH_OVERLOADS(A_Solid2)
+    K318_BOTH_OVERLOADS(A_Solid3)
+    K318_BOTH_OVERLOADS(A_Solid4)
+    K318_BOTH_OVERLOADS(A_SolidC)
+    K318_BOTH_OVERLOADS(A_SolidD)
+    K318_BOTH_OVERLOADS(A_SolidO)
+    K318_BOTH_OVERLOADS(A_SolidG)
 #undef K318_BOTH_OVERLOADS
+    // clang-format on
 
 private:
     TJGdata& jg_;
@@ -219,42 +258,73 @@ const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& e)
 {
     const auto i = static_cast<std::size_t>(e.no);
     switch (e.yn) {
-    case kKindLine: return jg.EntLine[i].att;
-    case kKindCircle: return jg.EntCirc[i].att;
-    case kKindArc: return jg.EntArc[i].att;
-    case kKindText: return jg.EntText[i].att;
-    case kKindPoint: return jg.EntPnt[i].att;
-    case kKindMark: return jg.EntMark[i].att;
-    case kKindDim: return jg.EntDim[i].att;
-    case kKindSolid2: return jg.EntSld2[i].att;
-    case kKindSolid3: return jg.EntSld3[i].att;
-    case kKindSolid4: return jg.EntSld4[i].att;
-    case kKindSolidC: return jg.EntSldC[i].att;
-    case kKindSolidE: return jg.EntSldE[i].att;
-    case kKindSolidO: return jg.EntSldO[i].att;
-    case kKindSolidG: return jg.EntSldG[i].att;
-    default: ADD_FAILURE() << "kind " << e.yn; return jg.EntSunLine.att;
+        case kKindLine:
+            return jg.EntLine[i].att;
+        case kKindCircle:
+            return jg.EntCirc[i].att;
+        case kKindArc:
+            return jg.EntArc[i].att;
+        case kKindText:
+            return jg.EntText[i].att;
+        case kKindPoint:
+            return jg.EntPnt[i].att;
+        case kKindMark:
+            return jg.EntMark[i].att;
+        case kKindDim:
+            return jg.EntDim[i].att;
+        case kKindSolid2:
+            return jg.EntSld2[i].att;
+        case kKindSolid3:
+            return jg.EntSld3[i].att;
+        case kKindSolid4:
+            return jg.EntSld4[i].att;
+        case kKindSolidC:
+            return jg.EntSldC[i].att;
+        case kKindSolidE:
+            return jg.EntSldE[i].att;
+        case kKindSolidO:
+            return jg.EntSldO[i].att;
+        case kKindSolidG:
+            return jg.EntSldG[i].att;
+        default:
+            ADD_FAILURE() << "kind " << e.yn;
+            return jg.EntSunLine.att;
     }
 }
 
 int32_t CountOf(const TJGdata& jg, int32_t kind)
 {
     switch (kind) {
-    case kKindLine: return jg.EntLineN;
-    case kKindCircle: return jg.EntCircN;
-    case kKindArc: return jg.EntArcN;
-    case kKindText: return jg.EntTextN;
-    case kKindPoint: return jg.EntPntN;
-    case kKindMark: return jg.EntMarkN;
-    case kKindDim: return jg.EntDimN;
-    case kKindSolid2: return jg.EntSld2N;
-    case kKindSolid3: return jg.EntSld3N;
-    case kKindSolid4: return jg.EntSld4N;
-    case kKindSolidC: return jg.EntSldCN;
-    case kKindSolidE: return jg.EntSldEN;
-    case kKindSolidO: return jg.EntSldON;
-    case kKindSolidG: return jg.EntSldGN;
-    default: return 0;
+        case kKindLine:
+            return jg.EntLineN;
+        case kKindCircle:
+            return jg.EntCircN;
+        case kKindArc:
+            return jg.EntArcN;
+        case kKindText:
+            return jg.EntTextN;
+        case kKindPoint:
+            return jg.EntPntN;
+        case kKindMark:
+            return jg.EntMarkN;
+        case kKindDim:
+            return jg.EntDimN;
+        case kKindSolid2:
+            return jg.EntSld2N;
+        case kKindSolid3:
+            return jg.EntSld3N;
+        case kKindSolid4:
+            return jg.EntSld4N;
+        case kKindSolidC:
+            return jg.EntSldCN;
+        case kKindSolidE:
+            return jg.EntSldEN;
+        case kKindSolidO:
+            return jg.EntSldON;
+        case kKindSolidG:
+            return jg.EntSldGN;
+        default:
+            return 0;
     }
 }
 
@@ -299,24 +369,22 @@ const GeometryCase kGeometryCases[] = {
     {"circle of radius 1e-10", [](Appender& a) { a.A_Circle(1.0, 2.0, 1e-10); }, kKindCircle},
     {"circle of radius 9e-11", [](Appender& a) { a.A_Circle(1.0, 2.0, 9e-11); }, kKindRemoved},
     {"circle of radius 0", [](Appender& a) { a.A_Circle(1.0, 2.0, 0.0); }, kKindRemoved},
-    {"circle of negative radius", [](Appender& a) { a.A_Circle(1.0, 2.0, -3.0); },
-     kKindRemoved},
+    {"circle of negative radius", [](Appender& a) { a.A_Circle(1.0, 2.0, -3.0); }, kKindRemoved},
     {"arc with ratio 0", [](Appender& a) { a.A_Arc(0, 0, 2.0, 0, 90, 0.0, 0); }, kKindArc},
     {"arc of radius 0", [](Appender& a) { a.A_Arc(0, 0, 0.0, 0, 90, 1.0, 0); }, kKindRemoved},
     {"text", [](Appender& a) { a.A_Text(0, 0, 0, 2e-10, 0, u"x"); }, kKindText},
-    {"text without direction",
-     [](Appender& a) { a.A_Text(0, 0, 0, 9e-11, -9e-11, u"x"); }, kKindRemoved},
+    {"text without direction", [](Appender& a) { a.A_Text(0, 0, 0, 9e-11, -9e-11, u"x"); },
+     kKindRemoved},
     {"text of blanks and ideographic spaces",
      [](Appender& a) { a.A_Text(0, 0, 0, 1, 0, u" \u3000 \t\r\n"); }, kKindRemoved},
     {"empty text", [](Appender& a) { a.A_Text(0, 0, 0, 1, 0, u""); }, kKindRemoved},
     {"dimension", [](Appender& a) { a.A_Dim(0, 0, 3, 4, 0, 0, 1, 0, u""); }, kKindDim},
     {"dimension line of length 0",
      [](Appender& a) { a.A_Dim(1, 1, 1 + 5e-11, 1, 0, 0, 1, 0, u"5"); }, kKindRemoved},
-    {"dimension text without direction",
-     [](Appender& a) { a.A_Dim(0, 0, 3, 4, 5, 5, 0, 0, u"5"); }, kKindRemoved},
-    {"2-point solid", [](Appender& a) { a.A_Solid2(0, 0, 0, 1); }, kKindSolid2},
-    {"2-point solid of one point", [](Appender& a) { a.A_Solid2(0, 1, 5e-11, 1); },
+    {"dimension text without direction", [](Appender& a) { a.A_Dim(0, 0, 3, 4, 5, 5, 0, 0, u"5"); },
      kKindRemoved},
+    {"2-point solid", [](Appender& a) { a.A_Solid2(0, 0, 0, 1); }, kKindSolid2},
+    {"2-point solid of one point", [](Appender& a) { a.A_Solid2(0, 1, 5e-11, 1); }, kKindRemoved},
     {"3-point solid", [](Appender& a) { a.A_Solid3(0, 0, 1, 0, 0, 1); }, kKindSolid3},
     {"3-point solid, points 1 and 2 equal", [](Appender& a) { a.A_Solid3(0, 0, 0, 0, 0, 1); },
      kKindRemoved},
@@ -337,8 +405,8 @@ const GeometryCase kGeometryCases[] = {
     {"se solid with code -1", [](Appender& a) { a.A_SolidD(0, 0, 1, 1, 0, 0, 90, -1); },
      kKindRemoved},
     {"ring solid", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 1); }, kKindSolidO},
-    {"ring solid, inner radius equal",
-     [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 2); }, kKindRemoved},
+    {"ring solid, inner radius equal", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 2); },
+     kKindRemoved},
     {"ring solid, inner radius 5e-11 short of outer",
      [](Appender& a) { a.A_SolidO(0, 0, 1.0, 1, 0, 0, 90, 1.0 - 5e-11); }, kKindRemoved},
     {"ring solid, inner radius 0", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 0); },
@@ -346,8 +414,8 @@ const GeometryCase kGeometryCases[] = {
     {"ring solid with ratio 0", [](Appender& a) { a.A_SolidO(0, 0, 2, 0, 0, 0, 90, 1); },
      kKindRemoved},
     {"sg solid", [](Appender& a) { a.A_SolidG(0, 0, 2, 1, 0, 0, 90, 1); }, kKindSolidG},
-    {"sg solid, inner radius above outer",
-     [](Appender& a) { a.A_SolidG(0, 0, 2, 1, 0, 0, 90, 3); }, kKindRemoved},
+    {"sg solid, inner radius above outer", [](Appender& a) { a.A_SolidG(0, 0, 2, 1, 0, 0, 90, 3); },
+     kKindRemoved},
     {"sg solid of radius 0", [](Appender& a) { a.A_SolidG(0, 0, 0, 1, 0, 0, 90, -1); },
      kKindRemoved},
 };
@@ -416,16 +484,16 @@ TEST(AppendEntities, LineAndCircularFieldsAreStored)
     jg.A_SolidC(1, 2, 3, 0.5, 40, 10, 20, 5);
     const TJwwEntSldC& sector = jg.EntSldC[0];
     EXPECT_EQ(sector.Color, 0x445566);
-    EXPECT_EQ((std::vector<double>{sector.cx, sector.cy, sector.cr, sector.he, sector.ka,
-                                   sector.sa, sector.da}),
+    EXPECT_EQ((std::vector<double>{sector.cx, sector.cy, sector.cr, sector.he, sector.ka, sector.sa,
+                                   sector.da}),
               (std::vector<double>{1, 2, 3, 0.5, 40, 10, 20}));
     EXPECT_EQ(sector.fl, 5);
 
     jg.A_SolidG(1, 2, 3, 0.5, 40, 10, 20, 2);
     const TJwwEntSldD& ring = jg.EntSldG[0];
     EXPECT_EQ(ring.Color, 0x445566);
-    EXPECT_EQ((std::vector<double>{ring.cx, ring.cy, ring.cr, ring.he, ring.ka, ring.sa,
-                                   ring.da, ring.ri}),
+    EXPECT_EQ((std::vector<double>{ring.cx, ring.cy, ring.cr, ring.he, ring.ka, ring.sa, ring.da,
+                                   ring.ri}),
               (std::vector<double>{1, 2, 3, 0.5, 40, 10, 20, 2}));
 }
 
@@ -450,9 +518,9 @@ TEST(AppendEntities, MarkerCodeAndScaleAreReplaced)
         int32_t wantCod;
         double wantBai;
     } cases[] = {
-        {12, 2.0, -3, 2.0}, {11, 2.0, 11, 2.0}, {-7, 2.0, -7, 2.0}, {-8, 2.0, -3, 2.0},
-        {0, 0.0, 0, 1.0},   {0, 9e-11, 0, 1.0}, {0, -9e-11, 0, 1.0}, {0, 1e-10, 0, 1e-10},
-        {0, -2.0, 0, -2.0},
+        {12, 2.0, -3, 2.0},  {11, 2.0, 11, 2.0},   {-7, 2.0, -7, 2.0},
+        {-8, 2.0, -3, 2.0},  {0, 0.0, 0, 1.0},     {0, 9e-11, 0, 1.0},
+        {0, -9e-11, 0, 1.0}, {0, 1e-10, 0, 1e-10}, {0, -2.0, 0, -2.0},
     };
     for (const auto& c : cases) {
         TJGdata jg;
@@ -613,9 +681,9 @@ TEST(AppendDim, BlankTextBecomesTheLength)
     } cases[] = {
         {3, 4, "", "5"},
         {3, 4, " \u3000", "5"},
-        {1.00000000004, 0, "", "1"},     // rounded to a multiple of 1e-10
+        {1.00000000004, 0, "", "1"},  // rounded to a multiple of 1e-10
         {1.00000000006, 0, "", "1.0000000001"},
-        {1e10, 0, "", "10000000000"},    // 1e20 steps of 1e-10: beyond 64-bit integers
+        {1e10, 0, "", "10000000000"},  // 1e20 steps of 1e-10: beyond 64-bit integers
         {1e300, 0, "", "1E300"},
         {3, 4, "x", "x"},
     };
@@ -653,8 +721,7 @@ TEST(AppendDim, ExplicitAttributesGoToAllThreeSetsButTheSizeKindColour)
 TEST(AppendGrowth, ArraysGrowInBlocksOfThousand)
 {
     TJGdata jg;
-    for (int i = 0; i < 1000; ++i)
-        jg.A_Line(0, 0, 1, i + 1);
+    for (int i = 0; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
     EXPECT_EQ(jg.EntLine.size(), 1000u);
     EXPECT_EQ(jg.EntNo.size(), 1000u);
     jg.A_Line(0, 0, 1, 0);
@@ -702,8 +769,7 @@ TEST(AppendGrowth, ExplicitAttributesFromTheStoreSurviveReallocation)
 {
     TJGdata jg;
     jg.A_Line(kExplicit, 0, 0, 1, 1);
-    for (int i = 1; i < 1000; ++i)
-        jg.A_Line(0, 0, 1, i + 1);
+    for (int i = 1; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
     jg.A_Line(jg.EntLine[0].att, 5, 5, 6, 6);
     ASSERT_EQ(jg.EntLineN, 1001);
     EXPECT_EQ(jg.EntLine[1000].att, kExplicit);
@@ -731,8 +797,8 @@ TEST(AppendOutput, AppendedEntitiesAreWrittenAfterTheReadOnes)
     jg.SendMem(u"hd");
     jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
 
-    EXPECT_EQ(BufferLines(jg), (std::vector<std::string>{
-                                   "hd", "lg1", "ly2", "lc3", "lt1", "0 0 10 0", "pn1", "pt 1 1",
-                                   "lg0", "ly0", "lc5", "0 5 10 5",  //
-                                   "lg1", "ly2", "lc3", "lt2", "ci 5 5 2"}));
+    EXPECT_EQ(BufferLines(jg),
+              (std::vector<std::string>{"hd", "lg1", "ly2", "lc3", "lt1", "0 0 10 0", "pn1",
+                                        "pt 1 1", "lg0", "ly0", "lc5", "0 5 10 5",  //
+                                        "lg1", "ly2", "lc3", "lt2", "ci 5 5 2"}));
 }

@@ -81,8 +81,10 @@ TEST(NormalizeScale, AcceptsAndNormalises)
     const struct {
         const char* typed;
         const char* normalized;
-    } cases[] = {{" 2.50", "2.5"}, {"1e3", "1000"}, {"0.00001", "1E-5"}, {"1e-10", "1E-10"},
-                 {"+.5", "0.5"},   {"1", "1"},      {"1e15", "1E15"},    {"123456789012345678", "1.23456789012346E17"}};
+    } cases[] = {{" 2.50", "2.5"},    {"1e3", "1000"},
+                 {"0.00001", "1E-5"}, {"1e-10", "1E-10"},
+                 {"+.5", "0.5"},      {"1", "1"},
+                 {"1e15", "1E15"},    {"123456789012345678", "1.23456789012346E17"}};
     for (const auto& c : cases) {
         const std::optional<std::u16string> normalized = NormalizeScale(U16(c.typed));
         ASSERT_TRUE(normalized) << c.typed;
@@ -118,7 +120,7 @@ TEST(ReplacePointsWithMarkers, RestylesMarkersAndAppendsOnePerPoint)
     const ConversionReport report = ReplacePointsWithMarkers(jg, {-7, 2.5, true}, status.Sink());
 
     EXPECT_EQ(status.shown, (std::vector<std::u16string>{std::u16string(kStatusRestyling),
-                                                          std::u16string(kStatusConverting)}));
+                                                         std::u16string(kStatusConverting)}));
     EXPECT_EQ(report.markersRestyled, 2);
     EXPECT_EQ(report.pointsConverted, 3);
     ASSERT_EQ(jg.EntMarkN, 5);
@@ -182,7 +184,8 @@ TEST(ReplacePointsWithMarkers, NewMarkersFollowTheLastEntity)
 TEST(ReplacePointsWithMarkers, EmptyStoreStaysEmpty)
 {
     TJGdata jg;
-    const ConversionReport report = ReplacePointsWithMarkers(jg, {-1, 1, true}, [](std::u16string_view) {});
+    const ConversionReport report =
+        ReplacePointsWithMarkers(jg, {-1, 1, true}, [](std::u16string_view) {});
     EXPECT_EQ((std::tuple{jg.EntN, jg.EntMarkN, report.pointsConverted, report.markersRestyled}),
               (std::tuple{0, 0, 0, 0}));
 }

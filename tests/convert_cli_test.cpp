@@ -120,7 +120,10 @@ TEST_F(ConvertTest, WritesWhatTheDialogWrites)
     } cases[] = {
         {{}, 2, u"1", true},
         {{u"--kind", u"6", u"--scale", u" 2.50", u"--no-restyle"}, 6, u" 2.50", false},
-        {{u"--no-restyle", u"--restyle", u"--kind", u"-1", u"--scale", u"0.00001"}, -1, u"0.00001", true},
+        {{u"--no-restyle", u"--restyle", u"--kind", u"-1", u"--scale", u"0.00001"},
+         -1,
+         u"0.00001",
+         true},
         {{u"--scale", u"1.7976931348623e308", u"--kind", u"0"}, 0, u"1.7976931348623e308", true},
     };
     for (const auto& c : cases) {
@@ -132,7 +135,8 @@ TEST_F(ConvertTest, WritesWhatTheDialogWrites)
         const ConvertRun run = Convert(args);
 
         EXPECT_EQ(run.status, kConvertOk) << run.err;
-        EXPECT_EQ(ReadBytes(other.ExchangePath()), DialogAnswer(kSelection, c.kind, c.scale, c.restyle))
+        EXPECT_EQ(ReadBytes(other.ExchangePath()),
+                  DialogAnswer(kSelection, c.kind, c.scale, c.restyle))
             << U8(c.scale);
     }
 }

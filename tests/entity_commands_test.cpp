@@ -26,12 +26,10 @@ void ExpectCases(const std::vector<CommandCase>& cases)
 TEST(EntityCommands, LinesAtTheToleranceBoundary)
 {
     ExpectCases({
-        {"ordinary", [](TJGdata& jg) { jg.S_Line(1.5, -2, 1000, 0.0001); },
-         {"1.5 -2 1000 0.0001"}},
+        {"ordinary", [](TJGdata& jg) { jg.S_Line(1.5, -2, 1000, 0.0001); }, {"1.5 -2 1000 0.0001"}},
         {"points 1e-10 apart", [](TJGdata& jg) { jg.S_Line(0, 0, 1e-10, 0); }, {"0 0 1E-10 0"}},
         {"points closer than 1e-10", [](TJGdata& jg) { jg.S_Line(0, 0, 9.9e-11, -9.9e-11); }, {}},
-        {"one coordinate apart is enough", [](TJGdata& jg) { jg.S_Line(5, 5, 5, 6); },
-         {"5 5 5 6"}},
+        {"one coordinate apart is enough", [](TJGdata& jg) { jg.S_Line(5, 5, 5, 6); }, {"5 5 5 6"}},
         {"same point", [](TJGdata& jg) { jg.S_Line(3, 4, 3, 4); }, {}},
     });
 }
@@ -63,8 +61,7 @@ TEST(EntityCommands, CirclesAndArcs)
 {
     ExpectCases({
         {"circle", [](TJGdata& jg) { jg.S_Circle(1, 2, 3.5); }, {"ci 1 2 3.5"}},
-        {"radius 1e-10 is drawn", [](TJGdata& jg) { jg.S_Circle(0, 0, 1e-10); },
-         {"ci 0 0 1E-10"}},
+        {"radius 1e-10 is drawn", [](TJGdata& jg) { jg.S_Circle(0, 0, 1e-10); }, {"ci 0 0 1E-10"}},
         {"radius 0, below 1e-10 or negative",
          [](TJGdata& jg) {
              jg.S_Circle(0, 0, 0);
@@ -72,9 +69,11 @@ TEST(EntityCommands, CirclesAndArcs)
              jg.S_Circle(0, 0, -1);
          },
          {}},
-        {"arc: angles before h and ka", [](TJGdata& jg) { jg.S_Arc(1, 2, 3, 10, 20, 0.5, 45); },
+        {"arc: angles before h and ka",
+         [](TJGdata& jg) { jg.S_Arc(1, 2, 3, 10, 20, 0.5, 45); },
          {"ci 1 2 3 10 20 0.5 45"}},
-        {"arc with negative h", [](TJGdata& jg) { jg.S_Arc(0, 0, 1, 0, 90, -1e-10, 0); },
+        {"arc with negative h",
+         [](TJGdata& jg) { jg.S_Arc(0, 0, 1, 0, 90, -1e-10, 0); },
          {"ci 0 0 1 0 90 -1E-10 0"}},
         {"arc without h or radius",
          [](TJGdata& jg) {
@@ -91,16 +90,16 @@ TEST(EntityCommands, Texts)
     ExpectCases({
         {"command word by code",
          [](TJGdata& jg) {
-             for (int32_t no = -1; no <= 10; ++no)
-                 jg.S_Text(no, 0, 0, 1, 0, u"a");
+             for (int32_t no = -1; no <= 10; ++no) jg.S_Text(no, 0, 0, 1, 0, u"a");
          },
-         {"ch 0 0 1 0 \"a", "ch 0 0 1 0 \"a", "cv 0 0 1 0 \"a", "cs 0 0 1 0 \"a",
-          "cr 0 0 1 0 \"a", "co 0 0 1 0 \"a", "cp 0 0 1 0 \"a", "ct 0 0 1 0 \"a",
-          "ck 0 0 1 0 \"a", "cz 0 0 1 0 \"a", "c2 0 0 1 0 \"a", "ch 0 0 1 0 \"a"}},
+         {"ch 0 0 1 0 \"a", "ch 0 0 1 0 \"a", "cv 0 0 1 0 \"a", "cs 0 0 1 0 \"a", "cr 0 0 1 0 \"a",
+          "co 0 0 1 0 \"a", "cp 0 0 1 0 \"a", "ct 0 0 1 0 \"a", "ck 0 0 1 0 \"a", "cz 0 0 1 0 \"a",
+          "c2 0 0 1 0 \"a", "ch 0 0 1 0 \"a"}},
         {"the text runs to the end of the line as it stands",
          [](TJGdata& jg) { jg.S_Text(0, 1.5, 2, 3, 0, U16("  日本 \"語\" ")); },
          {"ch 1.5 2 3 0 \"  日本 \"語\" "}},
-        {"direction of 1e-10 is enough", [](TJGdata& jg) { jg.S_Text(0, 0, 0, 0, -1e-10, u"a"); },
+        {"direction of 1e-10 is enough",
+         [](TJGdata& jg) { jg.S_Text(0, 0, 0, 0, -1e-10, u"a"); },
          {"ch 0 0 0 -1E-10 \"a"}},
         {"no direction", [](TJGdata& jg) { jg.S_Text(0, 0, 0, 9e-11, -9e-11, u"a"); }, {}},
         {"nothing visible",
@@ -128,11 +127,11 @@ TEST(EntityCommands, Dimensions)
          },
          {"msg", "0 0 3000000000 4000000000", "cs 0 0 1 0 \"5000000000", "msg", "0 0 0 1E20",
           "cs 0 0 1 0 \"1E20"}},
-        {"own text kept", [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 0, 1, U16(" 5,000 ")); },
+        {"own text kept",
+         [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 0, 1, U16(" 5,000 ")); },
          {"msg", "0 0 3 4", "cs 1 2 0 1 \" 5,000 "}},
         {"line of no length", [](TJGdata& jg) { jg.S_Dim(1, 1, 1, 1, 0, 0, 1, 0, u"x"); }, {}},
-        {"text without direction", [](TJGdata& jg) { jg.S_Dim(0, 0, 1, 0, 5, 5, 0, 0, u"x"); },
-         {}},
+        {"text without direction", [](TJGdata& jg) { jg.S_Dim(0, 0, 1, 0, 5, 5, 0, 0, u"x"); }, {}},
     });
 }
 
@@ -149,7 +148,8 @@ TEST(EntityCommands, SolidsOfTwoThreeAndFourPoints)
              jg.S_Solid3(0, 0, 1, 0, 0, 0);
          },
          {}},
-        {"four points", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 0, 1); },
+        {"four points",
+         [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 0, 1); },
          {"sl 0 0 1 0 1 1 0 1"}},
     });
 
@@ -191,15 +191,13 @@ TEST(EntityCommands, CircularSolids)
           "sg 1 2 3 0.5 45 10 20 1.5"}},
         {"sc codes",
          [](TJGdata& jg) {
-             for (int32_t cod : {0, 5, 100, -1, 1, 6, -2})
-                 jg.S_SolidC(0, 0, 1, 1, 0, 0, 0, cod);
+             for (int32_t cod : {0, 5, 100, -1, 1, 6, -2}) jg.S_SolidC(0, 0, 1, 1, 0, 0, 0, cod);
          },
          {"sc 0 0 1 1 0 0 0 0", "sc 0 0 1 1 0 0 0 5", "sc 0 0 1 1 0 0 0 100",
           "sc 0 0 1 1 0 0 0 -1"}},
         {"se codes",
          [](TJGdata& jg) {
-             for (int32_t cod : {0, 100, 5, -1})
-                 jg.S_SolidD(0, 0, 1, 1, 0, 0, 0, cod);
+             for (int32_t cod : {0, 100, 5, -1}) jg.S_SolidD(0, 0, 1, 1, 0, 0, 0, cod);
          },
          {"se 0 0 1 1 0 0 0 0", "se 0 0 1 1 0 0 0 100"}},
         {"no radius or no h",
@@ -231,7 +229,12 @@ TEST(EntityCommands, CircularSolids)
 TEST(EntityCommands, PolylineBuffer)
 {
     ExpectCases({
-        {"brackets alone", [](TJGdata& jg) { jg.S_PLineStart(); jg.S_PLineEnd(); }, {"pl", "#"}},
+        {"brackets alone",
+         [](TJGdata& jg) {
+             jg.S_PLineStart();
+             jg.S_PLineEnd();
+         },
+         {"pl", "#"}},
         {"empty buffer", [](TJGdata& jg) { jg.S_PLine(); }, {}},
         {"one segment is a plain line",
          [](TJGdata& jg) {

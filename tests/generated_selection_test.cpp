@@ -22,7 +22,10 @@ std::string Selection(bool supplementary)
     return generator::GenerateSelection(options);
 }
 
-std::string Utf8File(const std::string& text) { return "\xEF\xBB\xBF" + text; }
+std::string Utf8File(const std::string& text)
+{
+    return "\xEF\xBB\xBF" + text;
+}
 
 std::string Cp932File(const std::string& text)
 {

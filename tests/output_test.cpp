@@ -1,6 +1,5 @@
 #include "test_support.h"
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +13,10 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-fs::path Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path Path(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::vector<fs::path> FolderEntries(const TempDir& dir)
 {
@@ -27,8 +29,7 @@ std::vector<fs::path> FolderEntries(const TempDir& dir)
 TEST(OutputBuffer, GrowsInBlocksOfAThousandLines)
 {
     TJGdata jg;
-    for (int i = 0; i < 1000; ++i)
-        jg.SendMem(u"x");
+    for (int i = 0; i < 1000; ++i) jg.SendMem(u"x");
     EXPECT_EQ(jg.t_Mem.size(), 1000u);
     jg.SendMem(u"last");
     EXPECT_EQ(jg.t_MemN, 1001);
@@ -38,8 +39,7 @@ TEST(OutputBuffer, GrowsInBlocksOfAThousandLines)
     TempDir dir;
     ASSERT_TRUE(jg.SaveTempFile(dir.File("JWC_TEMP.TXT")));
     std::string expected;
-    for (int i = 0; i < 1000; ++i)
-        expected += "x\r\n";
+    for (int i = 0; i < 1000; ++i) expected += "x\r\n";
     expected += "last\r\n";
     EXPECT_EQ(ReadBytes(dir.path() + "/JWC_TEMP.TXT"), expected);
 }
@@ -56,7 +56,7 @@ TEST(OutputBuffer, CommentAndArea)
     jg.AreaY2 = 841;
     jg.S_Area();
     EXPECT_EQ(BufferLines(jg), (std::vector<std::string>{"h#", "h#コメント 2", "hn 0 0 0 0",
-                                                          "hn -1.5 0.0001 1E15 841"}));
+                                                         "hn -1.5 0.0001 1E15 841"}));
 }
 
 TEST(OutputBuffer, StopEmptiesTheBufferButKeepsTheTracking)

@@ -34,12 +34,32 @@ TEST(ReadTextFile, DecodesByMarkOrTheAnsiCodePage)
     } cases[] = {
         {"utf8", "\xEF\xBB\xBFhd\r\n図面ｱ😀", "hd\r\n図面ｱ😀", TextEncoding::Utf8},
         {"utf8 mark only", "\xEF\xBB\xBF", "", TextEncoding::Utf8},
-        {"utf8 bad bytes", "\xEF\xBB\xBF" "a\xFF" "b\xE3\x81", "a\uFFFDb\uFFFD", TextEncoding::Utf8},
-        {"utf16le", std::string("\xFF\xFE" "h\0" "\xF3\x56" "\x3D\xD8" "\x00\xDE", 10), "h図😀",
-         TextEncoding::Utf16LE},
-        {"utf16be", std::string("\xFE\xFF" "\0h" "\x56\xF3" "\xD8\x3D" "\xDE\x00", 10), "h図😀",
-         TextEncoding::Utf16BE},
-        {"utf16 odd length", std::string("\xFF\xFE" "a\0b", 5), "a\uFFFD", TextEncoding::Utf16LE},
+        {"utf8 bad bytes",
+         "\xEF\xBB\xBF"
+         "a\xFF"
+         "b\xE3\x81",
+         "a\uFFFDb\uFFFD", TextEncoding::Utf8},
+        {"utf16le",
+         std::string("\xFF\xFE"
+                     "h\0"
+                     "\xF3\x56"
+                     "\x3D\xD8"
+                     "\x00\xDE",
+                     10),
+         "h図😀", TextEncoding::Utf16LE},
+        {"utf16be",
+         std::string("\xFE\xFF"
+                     "\0h"
+                     "\x56\xF3"
+                     "\xD8\x3D"
+                     "\xDE\x00",
+                     10),
+         "h図😀", TextEncoding::Utf16BE},
+        {"utf16 odd length",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         "a\uFFFD", TextEncoding::Utf16LE},
         {"cp932", "hd\r\n\x90\x7D\x96\xCA \xB1\xB2 \x82\xA0", "hd\r\n図面 ｱｲ あ",
          TextEncoding::Ansi},
         {"cp932 bad trail byte", "a\x81 b", "a\uFFFD b", TextEncoding::Ansi},
@@ -122,13 +142,27 @@ TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
         const char* locale;
         int codePage;
     } cases[] = {
-        {"ja_JP.UTF-8", 932}, {"ja", 932},          {"ko_KR.UTF-8", 949}, {"zh_CN.UTF-8", 936},
-        {"zh_SG", 936},       {"zh_TW.UTF-8", 950}, {"zh_HK", 950},       {"ru_RU.UTF-8", 1251},
-        {"uk_UA", 1251},      {"bg_BG", 1251},      {"pl_PL", 1250},      {"el_GR", 1253},
-        {"en_US.UTF-8", 1252}, {"de_DE@euro", 1252}, {"C", 1252},         {"POSIX", 1252},
-        {"", 1252},           {"z", 1252},
+        {"ja_JP.UTF-8", 932},
+        {"ja", 932},
+        {"ko_KR.UTF-8", 949},
+        {"zh_CN.UTF-8", 936},
+        {"zh_SG", 936},
+        {"zh_TW.UTF-8", 950},
+        {"zh_HK", 950},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},
+        {"bg_BG", 1251},
+        {"pl_PL", 1250},
+        {"el_GR", 1253},
+        {"en_US.UTF-8", 1252},
+        {"de_DE@euro", 1252},
+        {"C", 1252},
+        {"POSIX", 1252},
+        {"", 1252},
+        {"z", 1252},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::CodePageForLocale(c.locale), c.codePage) << c.locale;
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::CodePageForLocale(c.locale), c.codePage) << c.locale;
 }
 #endif
 
@@ -154,20 +188,24 @@ TEST(ReadTextLines, GivesTheLinesOfTheWholeText)
     } encodings[] = {
         {"utf8", [](const std::u16string& t) { return "\xEF\xBB\xBF" + platform::Utf16ToUtf8(t); }},
         {"cp932", [](const std::u16string& t) { return platform::EncodeAnsi(t) + "\x82"; }},
-        {"utf16", [](const std::u16string& t) {
+        {"utf16",
+         [](const std::u16string& t) {
              std::string bytes = "\xFF\xFE";
-             for (const char16_t c : t) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+             for (const char16_t c : t)
+                 bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
              return bytes;
          }},
     };
     TempDir dir;
     for (const auto& encoding : encodings) {
         for (const std::u16string& prefix : prefixes) {
-            SCOPED_TRACE(std::string(encoding.name) + ", prefix of " + std::to_string(prefix.size()));
+            SCOPED_TRACE(std::string(encoding.name) + ", prefix of " +
+                         std::to_string(prefix.size()));
             WriteBytes(U8(dir.File("big.txt")), encoding.encode(prefix + body));
             std::vector<std::u16string> lines;
             const auto read = platform::ReadTextLines(
-                dir.File("big.txt"), [&lines](std::u16string_view line) { lines.emplace_back(line); });
+                dir.File("big.txt"),
+                [&lines](std::u16string_view line) { lines.emplace_back(line); });
             const auto whole = platform::ReadTextFile(dir.File("big.txt"));
             ASSERT_TRUE(read && whole);
             EXPECT_EQ(*read, whole->encoding);
@@ -189,16 +227,28 @@ TEST(Unicode, DecodesUtf8AndReplacesEachBadSequence)
         std::u16string text;
     } cases[] = {
         {"ascii", "pt 1 2", u"pt 1 2"},
-        {"two, three and four bytes", "\xC3\xA9\xE7\x82\xB9\xF0\xA9\xB8\xBD", u"\u00E9\u70B9\U00029E3D"},
-        {"lead byte that begins nothing", "a\xC0\xAF" "b", u"a\uFFFD\uFFFDb"},
+        {"two, three and four bytes", "\xC3\xA9\xE7\x82\xB9\xF0\xA9\xB8\xBD",
+         u"\u00E9\u70B9\U00029E3D"},
+        {"lead byte that begins nothing",
+         "a\xC0\xAF"
+         "b",
+         u"a\uFFFD\uFFFDb"},
         {"lone continuation byte", "\x80", u"\uFFFD"},
         {"overlong form", "\xE0\x80\xAF", u"\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
-        {"cut short by another character", "\xE3\x81" "a", u"\uFFFDa"},
+        {"cut short by another character",
+         "\xE3\x81"
+         "a",
+         u"\uFFFDa"},
         {"cut short by the end", "a\xF0\xA9\xB8", u"a\uFFFD"},
-        {"long ASCII runs around others", "0123456789abcdef\xE7\x82\xB9" "01234567\xFF" "0123456789",
-         u"0123456789abcdef\u70B9" u"01234567\uFFFD" u"0123456789"},
+        {"long ASCII runs around others",
+         "0123456789abcdef\xE7\x82\xB9"
+         "01234567\xFF"
+         "0123456789",
+         u"0123456789abcdef\u70B9"
+         u"01234567\uFFFD"
+         u"0123456789"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.bytes), c.text) << c.name;
 }
@@ -211,12 +261,22 @@ TEST(Unicode, EncodesUtf16AsUtf8AndReplacesLoneSurrogates)
         std::string bytes;
     } cases[] = {
         {"ascii", u"pt 1 2", "pt 1 2"},
-        {"two, three and four bytes", u"\u00E9\u70B9\U00029E3D", "\xC3\xA9\xE7\x82\xB9\xF0\xA9\xB8\xBD"},
+        {"two, three and four bytes", u"\u00E9\u70B9\U00029E3D",
+         "\xC3\xA9\xE7\x82\xB9\xF0\xA9\xB8\xBD"},
         {"lone high surrogate at the end", u"a\xD800", "a\xEF\xBF\xBD"},
-        {"high surrogate before another character", u"\xD800" u"a", "\xEF\xBF\xBD" "a"},
+        {"high surrogate before another character",
+         u"\xD800"
+         u"a",
+         "\xEF\xBF\xBD"
+         "a"},
         {"lone low surrogate", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"long ASCII runs around others", u"0123456789abcdef\u70B9" u"0123456\U00029E3D" u"0123456789",
-         "0123456789abcdef\xE7\x82\xB9" "0123456\xF0\xA9\xB8\xBD" "0123456789"},
+        {"long ASCII runs around others",
+         u"0123456789abcdef\u70B9"
+         u"0123456\U00029E3D"
+         u"0123456789",
+         "0123456789abcdef\xE7\x82\xB9"
+         "0123456\xF0\xA9\xB8\xBD"
+         "0123456789"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.bytes) << c.name;
@@ -244,7 +304,8 @@ TEST(EncodeLines, EncodesLargeAnswersAsOneText)
     std::vector<std::u16string> lines;
     std::u16string joined;
     for (int i = 0; i < 40000; ++i) {
-        lines.push_back(u"ch 1 2 3 0 \"点ﾏ" + std::u16string(static_cast<std::size_t>(i % 7), u'x'));
+        lines.push_back(u"ch 1 2 3 0 \"点ﾏ" +
+                        std::u16string(static_cast<std::size_t>(i % 7), u'x'));
         joined += lines.back() + u"\r\n";
     }
     EXPECT_EQ(platform::EncodeLines(lines, lines.size(), false), platform::EncodeAnsi(joined));
@@ -282,7 +343,8 @@ TEST(TextFile, LinesSurviveAWriteAndARead)
     const std::vector<std::u16string> lines = {u"hd", u"ch 1.5 -2 1 0 \"図面ｱ", u"", u"pt 0 0"};
     TempDir dir;
     for (const bool utf8 : {true, false}) {
-        ASSERT_TRUE(platform::ReplaceFile(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
+        ASSERT_TRUE(
+            platform::ReplaceFile(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
         const auto decoded = platform::ReadTextFile(dir.File("t.txt"));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi);

@@ -62,90 +62,104 @@ const T& At(const std::vector<T>& array, int32_t i)
 std::string DescribeEntity(const TJGdata& jg, const TJwwEntNo& e)
 {
     switch (e.yn) {
-    case kKindLine:
-        return DescribeLine(At(jg.EntLine, e.no));
-    case kKindCircle: {
-        const auto& r = At(jg.EntCirc, e.no);
-        return Join("circle", r.cx, r.cy, r.cr);
-    }
-    case kKindArc: {
-        const auto& r = At(jg.EntArc, e.no);
-        return Join("arc", r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
-    }
-    case kKindText:
-        return DescribeText(At(jg.EntText, e.no));
-    case kKindPoint: {
-        const auto& r = At(jg.EntPnt, e.no);
-        return Join("point", r.px, r.py);
-    }
-    case kKindMark: {
-        const auto& r = At(jg.EntMark, e.no);
-        return Join("mark", r.px, r.py, r.bai, r.ang, r.cod);
-    }
-    case kKindDim: {
-        const auto& r = At(jg.EntDim, e.no);
-        return Join("dim", DescribeLine(r.lin), DescribeAttr(r.lin.att), "|", DescribeText(r.txt),
-                    DescribeAttr(r.txt.att));
-    }
-    case kKindBlock: {
-        const auto& r = At(jg.EntBlk, e.no);
-        return Join("block", r.px, r.py, Quoted(r.nam));
-    }
-    case kKindSolid2: {
-        const auto& r = At(jg.EntSld2, e.no);
-        return Join("solid2 col", r.Color, r.x1, r.y1, r.x2, r.y2);
-    }
-    case kKindSolid3: {
-        const auto& r = At(jg.EntSld3, e.no);
-        return Join("solid3 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
-    }
-    case kKindSolid4: {
-        const auto& r = At(jg.EntSld4, e.no);
-        return Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
-    }
-    case kKindSolidC:
-    case kKindSolidE: {
-        const auto& r = At(e.yn == kKindSolidC ? jg.EntSldC : jg.EntSldE, e.no);
-        return Join(e.yn == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr, r.he,
-                    r.ka, r.sa, r.da, "fl", r.fl);
-    }
-    case kKindSolidO:
-    case kKindSolidG: {
-        const auto& r = At(e.yn == kKindSolidO ? jg.EntSldO : jg.EntSldG, e.no);
-        return Join(e.yn == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr, r.he,
-                    r.ka, r.sa, r.da, "ri", r.ri);
-    }
-    default:
-        return Join("kind", e.yn);
+        case kKindLine:
+            return DescribeLine(At(jg.EntLine, e.no));
+        case kKindCircle: {
+            const auto& r = At(jg.EntCirc, e.no);
+            return Join("circle", r.cx, r.cy, r.cr);
+        }
+        case kKindArc: {
+            const auto& r = At(jg.EntArc, e.no);
+            return Join("arc", r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
+        }
+        case kKindText:
+            return DescribeText(At(jg.EntText, e.no));
+        case kKindPoint: {
+            const auto& r = At(jg.EntPnt, e.no);
+            return Join("point", r.px, r.py);
+        }
+        case kKindMark: {
+            const auto& r = At(jg.EntMark, e.no);
+            return Join("mark", r.px, r.py, r.bai, r.ang, r.cod);
+        }
+        case kKindDim: {
+            const auto& r = At(jg.EntDim, e.no);
+            return Join("dim", DescribeLine(r.lin), DescribeAttr(r.lin.att), "|",
+                        DescribeText(r.txt), DescribeAttr(r.txt.att));
+        }
+        case kKindBlock: {
+            const auto& r = At(jg.EntBlk, e.no);
+            return Join("block", r.px, r.py, Quoted(r.nam));
+        }
+        case kKindSolid2: {
+            const auto& r = At(jg.EntSld2, e.no);
+            return Join("solid2 col", r.Color, r.x1, r.y1, r.x2, r.y2);
+        }
+        case kKindSolid3: {
+            const auto& r = At(jg.EntSld3, e.no);
+            return Join("solid3 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
+        }
+        case kKindSolid4: {
+            const auto& r = At(jg.EntSld4, e.no);
+            return Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+        }
+        case kKindSolidC:
+        case kKindSolidE: {
+            const auto& r = At(e.yn == kKindSolidC ? jg.EntSldC : jg.EntSldE, e.no);
+            return Join(e.yn == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr, r.he,
+                        r.ka, r.sa, r.da, "fl", r.fl);
+        }
+        case kKindSolidO:
+        case kKindSolidG: {
+            const auto& r = At(e.yn == kKindSolidO ? jg.EntSldO : jg.EntSldG, e.no);
+            return Join(e.yn == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr, r.he,
+                        r.ka, r.sa, r.da, "ri", r.ri);
+        }
+        default:
+            return Join("kind", e.yn);
     }
 }
 
 const TJwwEntAttr& AttrOf(const TJGdata& jg, const TJwwEntNo& e)
 {
     switch (e.yn) {
-    case kKindLine: return At(jg.EntLine, e.no).att;
-    case kKindCircle: return At(jg.EntCirc, e.no).att;
-    case kKindArc: return At(jg.EntArc, e.no).att;
-    case kKindText: return At(jg.EntText, e.no).att;
-    case kKindPoint: return At(jg.EntPnt, e.no).att;
-    case kKindMark: return At(jg.EntMark, e.no).att;
-    case kKindDim: return At(jg.EntDim, e.no).att;
-    case kKindBlock: return At(jg.EntBlk, e.no).att;
-    case kKindSolid2: return At(jg.EntSld2, e.no).att;
-    case kKindSolid3: return At(jg.EntSld3, e.no).att;
-    case kKindSolid4: return At(jg.EntSld4, e.no).att;
-    case kKindSolidC: return At(jg.EntSldC, e.no).att;
-    case kKindSolidE: return At(jg.EntSldE, e.no).att;
-    case kKindSolidO: return At(jg.EntSldO, e.no).att;
-    default: return At(jg.EntSldG, e.no).att;
+        case kKindLine:
+            return At(jg.EntLine, e.no).att;
+        case kKindCircle:
+            return At(jg.EntCirc, e.no).att;
+        case kKindArc:
+            return At(jg.EntArc, e.no).att;
+        case kKindText:
+            return At(jg.EntText, e.no).att;
+        case kKindPoint:
+            return At(jg.EntPnt, e.no).att;
+        case kKindMark:
+            return At(jg.EntMark, e.no).att;
+        case kKindDim:
+            return At(jg.EntDim, e.no).att;
+        case kKindBlock:
+            return At(jg.EntBlk, e.no).att;
+        case kKindSolid2:
+            return At(jg.EntSld2, e.no).att;
+        case kKindSolid3:
+            return At(jg.EntSld3, e.no).att;
+        case kKindSolid4:
+            return At(jg.EntSld4, e.no).att;
+        case kKindSolidC:
+            return At(jg.EntSldC, e.no).att;
+        case kKindSolidE:
+            return At(jg.EntSldE, e.no).att;
+        case kKindSolidO:
+            return At(jg.EntSldO, e.no).att;
+        default:
+            return At(jg.EntSldG, e.no).att;
     }
 }
 
 std::vector<std::string> Entities(const TJGdata& jg)
 {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < jg.EntN; ++i)
-        out.push_back(DescribeEntity(jg, At(jg.EntNo, i)));
+    for (int32_t i = 0; i < jg.EntN; ++i) out.push_back(DescribeEntity(jg, At(jg.EntNo, i)));
     return out;
 }
 
@@ -165,27 +179,22 @@ std::string DescribeHeader(const TJGdata& jg)
     out << std::setprecision(15) << "file " << Quoted(jg.ZumenFile) << " hk " << jg.Jikukaku
         << " size " << jg.ZumenXsize << ' ' << jg.ZumenYsize << " bz " << jg.Zusun << " area "
         << jg.AreaX1 << ' ' << jg.AreaY1 << ' ' << jg.AreaX2 << ' ' << jg.AreaY2 << "\nhs";
-    for (double s : jg.LGrpScale)
-        out << ' ' << s;
+    for (double s : jg.LGrpScale) out << ' ' << s;
     out << "\nmojisyu";
     for (const TJwwMojisyu& m : jg.Mojisyu)
         out << ' ' << m.w << '/' << m.h << '/' << m.d << '/' << m.col;
     out << "\nrgb";
-    for (int32_t v : jg.RGB)
-        out << ' ' << v;
+    for (int32_t v : jg.RGB) out << ' ' << v;
     out << "\npoints " << jg.IPointN;
     for (std::size_t k = 0; k < jg.IPoints.size(); ++k) {
         const TJwwIndPoint& p = jg.IPoints[k];
-        if (p.flg)
-            out << ' ' << k << ':' << p.x << ',' << p.y << ',' << p.sta;
+        if (p.flg) out << ' ' << k << ':' << p.x << ',' << p.y << ',' << p.sta;
     }
     out << "\nnames";
     for (std::size_t k = 0; k < jg.LGrpName.size(); ++k)
-        if (!jg.LGrpName[k].empty())
-            out << " g" << k << Quoted(jg.LGrpName[k]);
+        if (!jg.LGrpName[k].empty()) out << " g" << k << Quoted(jg.LGrpName[k]);
     for (std::size_t k = 0; k < jg.LayName.size(); ++k)
-        if (!jg.LayName[k].empty())
-            out << " l" << k << Quoted(jg.LayName[k]);
+        if (!jg.LayName[k].empty()) out << " l" << k << Quoted(jg.LayName[k]);
     return out.str();
 }
 
@@ -193,12 +202,11 @@ std::string DescribeHeader(const TJGdata& jg)
 // add up to the list's length.
 void ExpectConsistent(const TJGdata& jg)
 {
-    const int32_t counts[] = {jg.EntLineN, jg.EntCircN, jg.EntArcN, jg.EntTextN, jg.EntPntN,
-                              jg.EntMarkN, jg.EntDimN,  jg.EntBlkN, jg.EntSld2N, jg.EntSld3N,
+    const int32_t counts[] = {jg.EntLineN, jg.EntCircN, jg.EntArcN,  jg.EntTextN, jg.EntPntN,
+                              jg.EntMarkN, jg.EntDimN,  jg.EntBlkN,  jg.EntSld2N, jg.EntSld3N,
                               jg.EntSld4N, jg.EntSldCN, jg.EntSldEN, jg.EntSldON, jg.EntSldGN};
     int32_t total = 0;
-    for (int32_t c : counts)
-        total += c;
+    for (int32_t c : counts) total += c;
     EXPECT_EQ(total, jg.EntN);
     ASSERT_LE(static_cast<std::size_t>(jg.EntN), jg.EntNo.size());
     for (int32_t i = 0; i < jg.EntN; ++i) {
@@ -215,8 +223,7 @@ class Reader : public ::testing::Test {
 protected:
     void Read(std::initializer_list<std::string_view> lines)
     {
-        for (std::string_view line : lines)
-            access.ParseLine(U16(line));
+        for (std::string_view line : lines) access.ParseLine(U16(line));
     }
 
     TJGdata jg;
@@ -244,7 +251,8 @@ TEST_F(Reader, SplitsLinesIntoTokens)
         {u"hzs 420 297 ", {u"hzs", u"420", u"297", u""}},
         {u"hk ", {u"hk", u""}},
         // The quote opens a literal tail that belongs to the current token.
-        {u"ch 0 0 3 0 \"two  words \"q\" = x", {u"ch", u"0", u"0", u"3", u"0", u"two  words \"q\" = x"}},
+        {u"ch 0 0 3 0 \"two  words \"q\" = x",
+         {u"ch", u"0", u"0", u"3", u"0", u"two  words \"q\" = x"}},
         {u"cn\"$ＭＳ 明朝", {u"cn$ＭＳ 明朝"}},
         {u"\"  x", {u"  x"}},
         // The equals sign stays in its token and opens the literal tail too.
@@ -267,8 +275,7 @@ TEST_F(Reader, KeepsAtMostFourHundredTokens)
     auto numbers = [](int count, std::u16string_view tail) {
         std::u16string line;
         for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                line += u' ';
+            if (i > 0) line += u' ';
             line += U16(std::to_string(i));
         }
         return line.append(tail);
@@ -369,11 +376,12 @@ TEST_F(Reader, LongerKeywordsWinOverTheirPrefixes)
 
 TEST_F(Reader, ReadsHeaderLines)
 {
-    Read({"file=C:\\My Drawings\\plan 1.jww", "hk 30", "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17",
-          "hzs 420 297 ", "hcw 1 2 3 4 5 6 7 8 9 10", "hch 1.5 2 3 4 5 6 7 8 9 11",
-          "hcd 0 0 0 0 0 0 0 0 0 0.5", "hcc 1 2 3 4 5 6 7 8 9 $A", "bz extra", "hn -1 -2 3 4",
-          "hrgb 1 2 3 4 5 6 7 $FF", "hp5ln 10 20", "hp6 1 2", "hp7- 3 4", "hp8ci 5 6",
-          "hp9ch 7 8", "hp0 1 1", "hp100 1 1", "hp99 9 9"});
+    Read({"file=C:\\My Drawings\\plan 1.jww", "hk 30",
+          "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", "hzs 420 297 ",
+          "hcw 1 2 3 4 5 6 7 8 9 10", "hch 1.5 2 3 4 5 6 7 8 9 11", "hcd 0 0 0 0 0 0 0 0 0 0.5",
+          "hcc 1 2 3 4 5 6 7 8 9 $A", "bz extra", "hn -1 -2 3 4", "hrgb 1 2 3 4 5 6 7 $FF",
+          "hp5ln 10 20", "hp6 1 2", "hp7- 3 4", "hp8ci 5 6", "hp9ch 7 8", "hp0 1 1", "hp100 1 1",
+          "hp99 9 9"});
     EXPECT_EQ(U8(jg.ZumenFile), "C:\\My Drawings\\plan 1.jww");
     EXPECT_EQ(jg.Jikukaku, 30);
     EXPECT_EQ(jg.LGrpScale[0], 1);
@@ -458,8 +466,7 @@ TEST_F(Reader, IgnoresNamesAndStatusOfGroupsOutsideTheTables)
     const std::string header = DescribeHeader(jg);
     Read({"lgnOutside", "lynOutside", "ly1 5"});
     EXPECT_EQ(DescribeHeader(jg), header);
-    for (int32_t status : jg.LayStat)
-        ASSERT_EQ(status, 0);
+    for (int32_t status : jg.LayStat) ASSERT_EQ(status, 0);
     access.w_LGrp() = -1;
     Read({"lgnOutside", "lynOutside", "ly1 5"});
     EXPECT_EQ(DescribeHeader(jg), header);
@@ -566,8 +573,9 @@ TEST_F(Reader, TakesTheFirstFreeSizeAsCurrent)
 
 TEST_F(Reader, GivesOneShotAttributesToTheNextEntityOnly)
 {
-    Read({"z1", "z1", "z3", "hhp12ln", "ci 0 0 1", "ci 0 0 2", "z5", "hhp7ch", "1 2 3 4",
-          "pt 1 2", "hhp3", "hhp4ci", "hhpx", "z2", "msg", "0 0 1 0", "cs 0 0 1 0 \"a", "z4",
+    Read({"z1",   "z1",     "z3",      "hhp12ln", "ci 0 0 1",       "ci 0 0 2",
+          "z5",   "hhp7ch", "1 2 3 4", "pt 1 2",  "hhp3",           "hhp4ci",
+          "hhpx", "z2",     "msg",     "0 0 1 0", "cs 0 0 1 0 \"a", "z4",
           "hhp9", "#"});
     const auto entities = EntitiesWithAttr(jg);
     ASSERT_EQ(entities.size(), 5u);
@@ -589,17 +597,18 @@ TEST_F(Reader, GivesOneShotAttributesToTheNextEntityOnly)
 
 TEST_F(Reader, GivesEveryEntityTheWorkingAttributes)
 {
-    Read({"lg2", "ly3", "lc4", "lt5", "lw6", "pn7", "1 2 3 4", "pt 1 2", "pt 1 2 1 0 3",
-          "ci 0 0 1", "cn3", "ch 0 0 1 0 \"x"});
-    EXPECT_EQ(EntitiesWithAttr(jg),
-              (std::vector<std::string>{
-                  "line 1 2 3 4 crv 0 / ip 0 lg 2 ly 3 col 4 ltp 5 wid 6 attr 0",
-                  "point 1 2 / ip 0 lg 2 ly 3 col 7 ltp 5 wid 6 attr 0",
-                  "mark 1 2 1 0 3 / ip 0 lg 2 ly 3 col 7 ltp 5 wid 6 attr 0",
-                  "circle 0 0 1 / ip 0 lg 2 ly 3 col 4 ltp 5 wid 6 attr 0",
-                  "text 0 cc 0 cn 3 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [x] / ip 0 lg 2 ly "
-                  "3 col 2 ltp 5 wid 6 attr 0",
-              }));
+    Read({"lg2", "ly3", "lc4", "lt5", "lw6", "pn7", "1 2 3 4", "pt 1 2", "pt 1 2 1 0 3", "ci 0 0 1",
+          "cn3", "ch 0 0 1 0 \"x"});
+    EXPECT_EQ(
+        EntitiesWithAttr(jg),
+        (std::vector<std::string>{
+            "line 1 2 3 4 crv 0 / ip 0 lg 2 ly 3 col 4 ltp 5 wid 6 attr 0",
+            "point 1 2 / ip 0 lg 2 ly 3 col 7 ltp 5 wid 6 attr 0",
+            "mark 1 2 1 0 3 / ip 0 lg 2 ly 3 col 7 ltp 5 wid 6 attr 0",
+            "circle 0 0 1 / ip 0 lg 2 ly 3 col 4 ltp 5 wid 6 attr 0",
+            "text 0 cc 0 cn 3 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [x] / ip 0 lg 2 ly "
+            "3 col 2 ltp 5 wid 6 attr 0",
+        }));
 }
 
 // ---- Entity lines ------------------------------------------------------------
@@ -607,30 +616,29 @@ TEST_F(Reader, GivesEveryEntityTheWorkingAttributes)
 TEST_F(Reader, TakesTextSizeAndColourFromTheSizeKind)
 {
     Read({"hcw 1 2 3 4 5 6 7 8 9 10", "hch 11 12 13 14 15 16 17 18 19 20",
-          "hcd 0 0 0.3 0 0 0 0 0 0 1", "hcc 1 2 6 4 5 6 7 8 9 10", "cn3", "cc4",
-          "cv 1 2 3 4 \"a b", "cn0 1.5 2.5 0.5 9", "c2 0 0 1 0 \"free", "cn11",
-          "ck 0 0 1 0 \"other", "cn10", "cz 0 0 1 0 \"ten", "cn\"$Font A", "cn0",
-          "ct 0 0 1 0 \"kept", "ch 0 0 1 0"});
-    EXPECT_EQ(EntitiesWithAttr(jg),
-              (std::vector<std::string>{
-                  "text 1 cc 4 cn 3 size 3 13 0.3 at 1 2 3 4 font [<ＭＳ ゴシック>] [a b] / ip 0 lg "
-                  "0 ly 0 col 6 ltp 1 wid 0 attr 0",
-                  "text 9 cc 4 cn 0 size 1.5 2.5 0.5 at 0 0 1 0 font [<ＭＳ ゴシック>] [free] / ip 0 "
-                  "lg 0 ly 0 col 9 ltp 1 wid 0 attr 0",
-                  "text 7 cc 4 cn 11 size 1.5 2.5 0.5 at 0 0 1 0 font [<ＭＳ ゴシック>] [other] / ip "
-                  "0 lg 0 ly 0 col 9 ltp 1 wid 0 attr 0",
-                  "text 8 cc 4 cn 10 size 10 20 1 at 0 0 1 0 font [<ＭＳ ゴシック>] [ten] / ip 0 lg "
-                  "0 ly 0 col 10 ltp 1 wid 0 attr 0",
-                  "text 6 cc 4 cn 0 size 1.5 2.5 0.5 at 0 0 1 0 font [Font A] [kept] / ip 0 lg 0 ly "
-                  "0 col 9 ltp 1 wid 0 attr 0",
-              }));
+          "hcd 0 0 0.3 0 0 0 0 0 0 1", "hcc 1 2 6 4 5 6 7 8 9 10", "cn3", "cc4", "cv 1 2 3 4 \"a b",
+          "cn0 1.5 2.5 0.5 9", "c2 0 0 1 0 \"free", "cn11", "ck 0 0 1 0 \"other", "cn10",
+          "cz 0 0 1 0 \"ten", "cn\"$Font A", "cn0", "ct 0 0 1 0 \"kept", "ch 0 0 1 0"});
+    EXPECT_EQ(
+        EntitiesWithAttr(jg),
+        (std::vector<std::string>{
+            "text 1 cc 4 cn 3 size 3 13 0.3 at 1 2 3 4 font [<ＭＳ ゴシック>] [a b] / ip 0 lg "
+            "0 ly 0 col 6 ltp 1 wid 0 attr 0",
+            "text 9 cc 4 cn 0 size 1.5 2.5 0.5 at 0 0 1 0 font [<ＭＳ ゴシック>] [free] / ip 0 "
+            "lg 0 ly 0 col 9 ltp 1 wid 0 attr 0",
+            "text 7 cc 4 cn 11 size 1.5 2.5 0.5 at 0 0 1 0 font [<ＭＳ ゴシック>] [other] / ip "
+            "0 lg 0 ly 0 col 9 ltp 1 wid 0 attr 0",
+            "text 8 cc 4 cn 10 size 10 20 1 at 0 0 1 0 font [<ＭＳ ゴシック>] [ten] / ip 0 lg "
+            "0 ly 0 col 10 ltp 1 wid 0 attr 0",
+            "text 6 cc 4 cn 0 size 1.5 2.5 0.5 at 0 0 1 0 font [Font A] [kept] / ip 0 lg 0 ly "
+            "0 col 9 ltp 1 wid 0 attr 0",
+        }));
 }
 
 TEST_F(Reader, ReadsEveryTextKeywordWithItsCode)
 {
     const char* keywords[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-    for (const char* keyword : keywords)
-        Read({std::string(keyword) + " 0 0 1 0 \"" + keyword});
+    for (const char* keyword : keywords) Read({std::string(keyword) + " 0 0 1 0 \"" + keyword});
     ASSERT_EQ(jg.EntTextN, 10);
     for (int32_t code = 0; code < 10; ++code) {
         EXPECT_EQ(jg.EntText[static_cast<std::size_t>(code)].no, code);
@@ -690,9 +698,8 @@ TEST_F(Reader, ReducesSolidsWithRepeatedCorners)
 
 TEST_F(Reader, ReadsCircularSolidsAndBlocks)
 {
-    Read({"lc10 65280", "sc 1 2 3 4 5 6 7 -1 extra", "se 1 2 3 4 5 6 7 100",
-          "so 1 2 3 4 5 6 7 0.5", "sg 1 2 3 4 5 6 7 1.5", "sl 0 0 5 5", "BL 1 2 部品 A",
-          "BL 3 4 \"部品 B"});
+    Read({"lc10 65280", "sc 1 2 3 4 5 6 7 -1 extra", "se 1 2 3 4 5 6 7 100", "so 1 2 3 4 5 6 7 0.5",
+          "sg 1 2 3 4 5 6 7 1.5", "sl 0 0 5 5", "BL 1 2 部品 A", "BL 3 4 \"部品 B"});
     EXPECT_EQ(Entities(jg), (std::vector<std::string>{
                                 "sc col 65280 1 2 3 4 5 6 7 fl -1",
                                 "se col 65280 1 2 3 4 5 6 7 fl 100",
@@ -721,10 +728,12 @@ TEST_F(Reader, ListsEntitiesInArrivalOrder)
 
 TEST_F(Reader, NumbersTheSegmentsOfEachPolyline)
 {
-    Read({"pl", "0 0 1 0", "z1", "hhp3", "hp4 1 1", "1 0 1 1", "#", "1 1 2 2",  // polyline 1
-          "pl", "0 0 1 0", "lc3", "1 0 1 1",                                    // 2, ended by "lc"
-          "pl", "0 0 1 0", "ci 0 0 1", "1 0 1 1",                               // 3, ended by a circle
-          "pl", "pl", "0 0 1 0", "msg", "1 0 1 1", "#", "2 0 2 1"});            // 5; "msg" ends it
+    Read({"pl",      "0 0 1 0", "z1",       "hhp3",
+          "hp4 1 1", "1 0 1 1", "#",        "1 1 2 2",  // polyline 1
+          "pl",      "0 0 1 0", "lc3",      "1 0 1 1",  // 2, ended by "lc"
+          "pl",      "0 0 1 0", "ci 0 0 1", "1 0 1 1",  // 3, ended by a circle
+          "pl",      "pl",      "0 0 1 0",  "msg",
+          "1 0 1 1", "#",       "2 0 2 1"});  // 5; "msg" ends it
     std::vector<int32_t> curves;
     for (int32_t i = 0; i < jg.EntLineN; ++i)
         curves.push_back(jg.EntLine[static_cast<std::size_t>(i)].CrvNo);
@@ -735,13 +744,14 @@ TEST_F(Reader, NumbersTheSegmentsOfEachPolyline)
 TEST_F(Reader, ReadsADimensionFromItsThreeLines)
 {
     Read({"lc3", "msg", "z2", "0 -5 100 -5", "lc4", "cs 40 -4 1 0 \"100 mm", "0 0 1 1"});
-    EXPECT_EQ(EntitiesWithAttr(jg),
-              (std::vector<std::string>{
-                  "dim line 0 -5 100 -5 crv 0 ip 0 lg 0 ly 0 col 3 ltp 1 wid 0 attr 2 | text 2 cc 0 "
-                  "cn 1 size 3 3 0 at 40 -4 1 0 font [<ＭＳ ゴシック>] [100 mm] ip 0 lg 0 ly 0 col 2 "
-                  "ltp 1 wid 0 attr 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
-                  "line 0 0 1 1 crv 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
-              }));
+    EXPECT_EQ(
+        EntitiesWithAttr(jg),
+        (std::vector<std::string>{
+            "dim line 0 -5 100 -5 crv 0 ip 0 lg 0 ly 0 col 3 ltp 1 wid 0 attr 2 | text 2 cc 0 "
+            "cn 1 size 3 3 0 at 40 -4 1 0 font [<ＭＳ ゴシック>] [100 mm] ip 0 lg 0 ly 0 col 2 "
+            "ltp 1 wid 0 attr 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
+            "line 0 0 1 1 crv 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
+        }));
     EXPECT_FALSE(access.w_DimFl());
 }
 
@@ -754,31 +764,35 @@ TEST_F(Reader, EndsDimensionModeAsEachLineSays)
     const Case cases[] = {
         // A second segment replaces the first; header lines keep the mode.
         {{"msg", "0 0 1 0", "hk 5", "lc2", "0 0 2 0", "cs 0 0 1 0 \"t"},
-         {"dim line 0 0 2 0 crv 0 ip 0 lg 0 ly 0 col 2 ltp 1 wid 0 attr 0 | text 2 cc 0 cn 1 size 3 "
+         {"dim line 0 0 2 0 crv 0 ip 0 lg 0 ly 0 col 2 ltp 1 wid 0 attr 0 | text 2 cc 0 cn 1 size "
+          "3 "
           "3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t] ip 0 lg 0 ly 0 col 2 ltp 1 wid 0 attr 0"}},
         // Without a segment the dimension takes the waiting one of a new store.
         {{"msg", "cs 0 0 1 0 \"t"},
-         {"dim line 0 0 1 0 crv 0 ip 0 lg 0 ly 0 col 1 ltp 1 wid 0 attr 0 | text 2 cc 0 cn 1 size 3 "
+         {"dim line 0 0 1 0 crv 0 ip 0 lg 0 ly 0 col 1 ltp 1 wid 0 attr 0 | text 2 cc 0 cn 1 size "
+          "3 "
           "3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t] ip 0 lg 0 ly 0 col 2 ltp 1 wid 0 attr 0"}},
         // Another text keyword makes a text and ends the mode.
         {{"msg", "0 0 1 0", "ch 0 0 1 0 \"t", "0 0 3 0"},
-         {"text 0 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]", "line 0 0 3 0 crv 0"}},
+         {"text 0 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]",
+          "line 0 0 3 0 crv 0"}},
         {{"msg", "0 0 1 0", "#", "cs 0 0 1 0 \"t"},
          {"text 2 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]"}},
         {{"msg", "pl", "0 0 1 0", "cs 0 0 1 0 \"t"},
-         {"line 0 0 1 0 crv 1", "text 2 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]"}},
+         {"line 0 0 1 0 crv 1",
+          "text 2 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]"}},
         {{"msg", "0 0 1 0", "pt 1 1", "cs 0 0 1 0 \"t"},
          {"point 1 1", "text 2 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]"}},
         // Without "msg" a "cs" line is a text of code 2.
         {{"0 0 1 0", "cs 0 0 1 0 \"t"},
-         {"line 0 0 1 0 crv 0", "text 2 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]"}},
+         {"line 0 0 1 0 crv 0",
+          "text 2 cc 0 cn 1 size 3 3 0 at 0 0 1 0 font [<ＭＳ ゴシック>] [t]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
         TJGdata fresh;
         TJGdataTestAccess a(fresh);
-        for (std::string_view line : c.lines)
-            a.ParseLine(U16(line));
+        for (std::string_view line : c.lines) a.ParseLine(U16(line));
         EXPECT_EQ(Entities(fresh), c.entities);
         ExpectConsistent(fresh);
     }
@@ -822,7 +836,8 @@ const std::vector<std::string> kSelection = {
     "3 0.5 at 40 -4 1 0 font [ＭＳ 明朝] [100] ip 0 lg 3 ly 2 col 3 ltp 1 wid 0 attr 0 / ip 0 lg 3 "
     "ly 2 col 10 ltp 1 wid 0 attr 0",
     "block 5 5 [部品] / ip 0 lg 3 ly 2 col 10 ltp 1 wid 0 attr 0",
-    "text 1 cc 0 cn 0 size 2.5 2.5 0 at 0 0 0 1 font [ＭＳ 明朝] [縦書き\\テキスト] / ip 0 lg 3 ly 2 "
+    "text 1 cc 0 cn 0 size 2.5 2.5 0 at 0 0 0 1 font [ＭＳ 明朝] [縦書き\\テキスト] / ip 0 lg 3 ly "
+    "2 "
     "col 3 ltp 1 wid 0 attr 0",
 };
 
@@ -846,8 +861,7 @@ TEST_F(ReaderFile, ReadsTheSameSelectionFromUtf8AndFromCp932)
         EXPECT_EQ(store.RGB[7], 255);
         EXPECT_TRUE(store.Zusun);
         EXPECT_EQ(store.IPointN, 2);
-        if (header.empty())
-            header = DescribeHeader(store);
+        if (header.empty()) header = DescribeHeader(store);
         EXPECT_EQ(DescribeHeader(store), header);
     }
 }
@@ -931,7 +945,8 @@ TEST_F(ReaderFile, SurvivesBrokenEncodings)
         {"truncated UTF-8", "\xEF\xBB\xBFhk 5\r\nci 0 0 1\r\nch 0 0 1 0 \"表\xE8\xA1"s},
         {"bad UTF-8 in a number", "\xEF\xBB\xBFhk 5\r\nci 0 0 1\r\nhzs \xFF\xFE 3\r\n"s},
         {"odd-length UTF-16", "\xFF\xFEh\0k\0 \0005\0\r\0\n\0c\0i\0 \0000\0 \0000\0 \0001\0\n\0x"s},
-        {"truncated surrogate pair", "\xFF\xFEh\0k\0 \0005\0\n\0c\0i\0 \0000\0 \0000\0 \0001\0\n\0\x42\xD8"s},
+        {"truncated surrogate pair",
+         "\xFF\xFEh\0k\0 \0005\0\n\0c\0i\0 \0000\0 \0000\0 \0001\0\n\0\x42\xD8"s},
         {"truncated Shift_JIS", "hk 5\r\nci 0 0 1\r\nch 0 0 1 0 \"\x95"s},
     };
     for (const Case& c : cases) {
@@ -954,9 +969,9 @@ TEST_F(ReaderFile, SurvivesRandomBytes)
         // Bytes from a small alphabet of keywords, digits and separators make
         // lines that reach deep into the forms; fully random bytes follow.
         static const std::string_view kPieces[] = {
-            "pl", "msg", "#", "sl", "ci", "ch", "cs", "pt", "lc10", "lg", "cn0", "hp", "hhp",
-            "hrgb", "z1", "BL", "sc", "so", " ", " ", " ", "1", "-2.5", "1e999", "\"", "=",
-            "\r\n", "\n", "\r", "\t", "\0"sv, "表", "\x81\x5C"};
+            "pl",   "msg",   "#",    "sl", "ci",   "ch", "cs", "pt", "lc10", "lg", "cn0",
+            "hp",   "hhp",   "hrgb", "z1", "BL",   "sc", "so", " ",  " ",    " ",  "1",
+            "-2.5", "1e999", "\"",   "=",  "\r\n", "\n", "\r", "\t", "\0"sv, "表", "\x81\x5C"};
         std::string bytes = round % 4 == 0 ? "\xEF\xBB\xBF" : round % 4 == 1 ? "\xFF\xFE" : "";
         for (int i = 0; i < 20000; ++i) {
             if (round < 15)
@@ -974,13 +989,11 @@ TEST_F(ReaderFile, SurvivesRandomBytes)
 TEST_F(ReaderFile, ReadsPastALineOfAHundredMegabytes)
 {
     std::string values = " 7";
-    while (values.size() < 100'000'000)
-        values += values;
+    while (values.size() < 100'000'000) values += values;
     values.resize(100'000'000);
     EXPECT_TRUE(Load("\xEF\xBB\xBFhk 5\r\nhrgb" + values + "\r\nci 0 0 1\r\n"));
     EXPECT_EQ(jg.Jikukaku, 5);
-    for (int32_t v : jg.RGB)
-        ASSERT_EQ(v, 7);
+    for (int32_t v : jg.RGB) ASSERT_EQ(v, 7);
     EXPECT_EQ(Entities(jg), std::vector<std::string>{"circle 0 0 1"});
 }
 

@@ -46,7 +46,10 @@ public:
     }
     Carried& Place(const TJwwEntAttr& att) { return Add("lg", att.LGrp).Add("ly", att.Lay); }
     Carried& Width(const TJwwEntAttr& att) { return widths_ ? Add("lw", att.Wid) : *this; }
-    Carried& Pen(const TJwwEntAttr& att) { return Add("lc", att.Col).Add("lt", att.Ltp).Width(att); }
+    Carried& Pen(const TJwwEntAttr& att)
+    {
+        return Add("lc", att.Col).Add("lt", att.Ltp).Width(att);
+    }
     // "z5" stands for "z4" as well.
     Carried& Flags(const TJwwEntAttr& att)
     {
@@ -56,8 +59,7 @@ public:
     Carried& Text(const TJwwEntText& t)
     {
         Add("no", t.no).Add("cc", t.cc).Add("cn", t.cn).Add(t.fo);
-        if (t.cn == 0)
-            Add(t.mw).Add(t.mh).Add(t.md).Add("col", t.att.Col);
+        if (t.cn == 0) Add(t.mw).Add(t.mh).Add(t.md).Add("col", t.att.Col);
         return Add(t.x1).Add(t.y1).Add(t.x2).Add(t.y2).Add(t.st);
     }
     Carried& SolidColour(const TJwwEntAttr& att, int32_t color)
@@ -81,85 +83,91 @@ std::vector<std::string> CarriedEntities(const TJGdata& jg)
         const auto n = static_cast<std::size_t>(entry.no);
         Carried c(jg.WidF);
         switch (entry.yn) {
-        case kKindLine: {
-            const TJwwEntLine& e = jg.EntLine[n];
-            c.Add("line", 0).Place(e.att).Pen(e.att).Flags(e.att);
-            c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
-            break;
-        }
-        case kKindCircle: {
-            const TJwwEntCircle& e = jg.EntCirc[n];
-            c.Add("circle", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
-            break;
-        }
-        case kKindArc: {
-            const TJwwEntArc& e = jg.EntArc[n];
-            c.Add("arc", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
-            c.Add(e.sa).Add(e.ea).Add(e.he).Add(e.ka);
-            break;
-        }
-        case kKindText: {
-            const TJwwEntText& e = jg.EntText[n];
-            c.Add("text", 0).Place(e.att).Flags(e.att).Text(e);
-            break;
-        }
-        case kKindPoint: {
-            const TJwwEntPnt& e = jg.EntPnt[n];
-            c.Add("point", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
-            c.Add(e.px).Add(e.py);
-            break;
-        }
-        case kKindMark: {
-            const TJwwEntMark& e = jg.EntMark[n];
-            c.Add("mark", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
-            c.Add(e.px).Add(e.py).Add(e.bai).Add(e.ang).Add("cod", e.cod);
-            break;
-        }
-        case kKindDim: {
-            const TJwwEntDim& e = jg.EntDim[n];
-            c.Add("dim", 0).Place(e.att).Pen(e.lin.att).Text(e.txt);
-            c.Add(e.lin.x1).Add(e.lin.y1).Add(e.lin.x2).Add(e.lin.y2);
-            break;
-        }
-        case kKindSolid2: {
-            const TJwwEntSld2& e = jg.EntSld2[n];
-            c.Add("sl2", 0).Place(e.att).SolidColour(e.att, e.Color).Width(e.att).Flags(e.att);
-            c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
-            break;
-        }
-        case kKindSolid3: {
-            const TJwwEntSld3& e = jg.EntSld3[n];
-            c.Add("sl3", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-            c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3);
-            break;
-        }
-        case kKindSolid4: {
-            const TJwwEntSld4& e = jg.EntSld4[n];
-            c.Add("sl4", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-            c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3).Add(e.x4).Add(e.y4);
-            break;
-        }
-        case kKindSolidC:
-        case kKindSolidE: {
-            const bool e13 = entry.yn == kKindSolidE;
-            const TJwwEntSldC& e = e13 ? jg.EntSldE[n] : jg.EntSldC[n];
-            c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
-            if (e13)
-                c.Width(e.att);
-            c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da);
-            c.Add("fl", e.fl);
-            break;
-        }
-        case kKindSolidO:
-        case kKindSolidG: {
-            const bool g = entry.yn == kKindSolidG;
-            const TJwwEntSldD& e = g ? jg.EntSldG[n] : jg.EntSldO[n];
-            c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-            c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
-            break;
-        }
-        default:
-            continue;  // removed entries and block insertions
+            case kKindLine: {
+                const TJwwEntLine& e = jg.EntLine[n];
+                c.Add("line", 0).Place(e.att).Pen(e.att).Flags(e.att);
+                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
+                break;
+            }
+            case kKindCircle: {
+                const TJwwEntCircle& e = jg.EntCirc[n];
+                c.Add("circle", 0)
+                    .Place(e.att)
+                    .Pen(e.att)
+                    .Flags(e.att)
+                    .Add(e.cx)
+                    .Add(e.cy)
+                    .Add(e.cr);
+                break;
+            }
+            case kKindArc: {
+                const TJwwEntArc& e = jg.EntArc[n];
+                c.Add("arc", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
+                c.Add(e.sa).Add(e.ea).Add(e.he).Add(e.ka);
+                break;
+            }
+            case kKindText: {
+                const TJwwEntText& e = jg.EntText[n];
+                c.Add("text", 0).Place(e.att).Flags(e.att).Text(e);
+                break;
+            }
+            case kKindPoint: {
+                const TJwwEntPnt& e = jg.EntPnt[n];
+                c.Add("point", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
+                c.Add(e.px).Add(e.py);
+                break;
+            }
+            case kKindMark: {
+                const TJwwEntMark& e = jg.EntMark[n];
+                c.Add("mark", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
+                c.Add(e.px).Add(e.py).Add(e.bai).Add(e.ang).Add("cod", e.cod);
+                break;
+            }
+            case kKindDim: {
+                const TJwwEntDim& e = jg.EntDim[n];
+                c.Add("dim", 0).Place(e.att).Pen(e.lin.att).Text(e.txt);
+                c.Add(e.lin.x1).Add(e.lin.y1).Add(e.lin.x2).Add(e.lin.y2);
+                break;
+            }
+            case kKindSolid2: {
+                const TJwwEntSld2& e = jg.EntSld2[n];
+                c.Add("sl2", 0).Place(e.att).SolidColour(e.att, e.Color).Width(e.att).Flags(e.att);
+                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
+                break;
+            }
+            case kKindSolid3: {
+                const TJwwEntSld3& e = jg.EntSld3[n];
+                c.Add("sl3", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3);
+                break;
+            }
+            case kKindSolid4: {
+                const TJwwEntSld4& e = jg.EntSld4[n];
+                c.Add("sl4", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3).Add(e.x4).Add(e.y4);
+                break;
+            }
+            case kKindSolidC:
+            case kKindSolidE: {
+                const bool e13 = entry.yn == kKindSolidE;
+                const TJwwEntSldC& e = e13 ? jg.EntSldE[n] : jg.EntSldC[n];
+                c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
+                if (e13) c.Width(e.att);
+                c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(
+                    e.da);
+                c.Add("fl", e.fl);
+                break;
+            }
+            case kKindSolidO:
+            case kKindSolidG: {
+                const bool g = entry.yn == kKindSolidG;
+                const TJwwEntSldD& e = g ? jg.EntSldG[n] : jg.EntSldO[n];
+                c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+                c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
+                break;
+            }
+            default:
+                continue;  // removed entries and block insertions
         }
         entities.push_back(c.Take());
     }
@@ -236,34 +244,24 @@ private:
 
     void ChangeAttributes()
     {
-        if (Chance(20))
-            Line("lg" + Hex(Pick(0, 15)));
-        if (Chance(30))
-            Line("ly" + Hex(Pick(0, 15)));
-        if (Chance(30))
-            Line("lc" + std::to_string(Pick(1, 9)));
-        if (Chance(10))
-            Line("lc10 " + std::to_string(Pick(0, 0xFFFFFF)));
-        if (Chance(20))
-            Line("lt" + std::to_string(Pick(1, 9)));
-        if (Chance(20))
-            Line("lw" + std::to_string(Pick(0, 30)));
-        if (Chance(20))
-            Line("pn" + std::to_string(Pick(1, 9)));
-        if (Chance(15))
-            Line("cn" + std::to_string(Pick(1, 10)));
+        if (Chance(20)) Line("lg" + Hex(Pick(0, 15)));
+        if (Chance(30)) Line("ly" + Hex(Pick(0, 15)));
+        if (Chance(30)) Line("lc" + std::to_string(Pick(1, 9)));
+        if (Chance(10)) Line("lc10 " + std::to_string(Pick(0, 0xFFFFFF)));
+        if (Chance(20)) Line("lt" + std::to_string(Pick(1, 9)));
+        if (Chance(20)) Line("lw" + std::to_string(Pick(0, 30)));
+        if (Chance(20)) Line("pn" + std::to_string(Pick(1, 9)));
+        if (Chance(15)) Line("cn" + std::to_string(Pick(1, 10)));
         if (Chance(10))
             Line("cn0 " + F(Positive()) + " " + F(Positive()) + " " + F(Pick(0, 3) / 2.0) + " " +
                  std::to_string(Pick(1, 9)));
-        if (Chance(10))
-            Line("cc" + std::to_string(Pick(0, 8)));
+        if (Chance(10)) Line("cc" + std::to_string(Pick(0, 8)));
         if (Chance(10)) {
             const char* fonts[] = {"ＭＳ 明朝", "ＭＳ ゴシック", "Arial Narrow"};
             Line(std::string("cn\"$") + fonts[Pick(0, 2)]);
         }
         for (const char* flag : {"z1", "z2", "z3", "z4", "z5"}) {
-            if (Chance(5))
-                Line(flag);
+            if (Chance(5)) Line(flag);
         }
     }
 
@@ -295,48 +293,47 @@ private:
         const std::string centre = F(x) + " " + F(y) + " " + F(r);
         const std::string angles = F(Pick(0, 359)) + " " + F(Pick(0, 359));
         switch (Pick(0, 13)) {
-        case 0:
-            return Line(Segment());
-        case 1:
-            Line("pl");
-            for (int i = Pick(2, 4); i > 0; --i)
+            case 0:
+                return Line(Segment());
+            case 1:
+                Line("pl");
+                for (int i = Pick(2, 4); i > 0; --i) Line(Segment());
+                return Line("#");
+            case 2:
+                return Line("ci " + centre);
+            case 3:
+                return Line("ci " + centre + " " + angles + " " + F(Pick(1, 20) / 10.0) + " " +
+                            F(Pick(0, 90)));
+            case 4:
+                return Line(std::string(words[Pick(0, 9)]) + " " + TextPlace() + " \"" + Text());
+            case 5:
+                return Line("pt " + F(x) + " " + F(y));
+            case 6:
+                return Line("pt " + F(x) + " " + F(y) + " " + F(Pick(1, 40) / 4.0) + " " +
+                            F(Pick(-180, 180)) + " " + std::to_string(Pick(-7, 11)));
+            case 7:
+                Line("msg");
                 Line(Segment());
-            return Line("#");
-        case 2:
-            return Line("ci " + centre);
-        case 3:
-            return Line("ci " + centre + " " + angles + " " + F(Pick(1, 20) / 10.0) + " " +
-                        F(Pick(0, 90)));
-        case 4:
-            return Line(std::string(words[Pick(0, 9)]) + " " + TextPlace() + " \"" + Text());
-        case 5:
-            return Line("pt " + F(x) + " " + F(y));
-        case 6:
-            return Line("pt " + F(x) + " " + F(y) + " " + F(Pick(1, 40) / 4.0) + " " +
-                        F(Pick(-180, 180)) + " " + std::to_string(Pick(-7, 11)));
-        case 7:
-            Line("msg");
-            Line(Segment());
-            return Line("cs " + TextPlace() + " \"" + Text());
-        case 8:
-            return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y));
-        case 9:
-            return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " + F(x) +
-                        " " + F(y + h));
-        case 10:
-            return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " +
-                        F(x + w) + " " + F(y + h) + " " + F(x) + " " + F(y + h));
-        case 11: {
-            const int32_t codes[] = {0, 5, 100, -1};
-            return Line("sc " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
-                        std::to_string(codes[Pick(0, 3)]));
-        }
-        case 12:
-            return Line("se " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
-                        (Chance(50) ? "0" : "100"));
-        default:
-            return Line(std::string(Chance(50) ? "so " : "sg ") + centre + " 1 0 " + angles +
-                        " " + F(r / 2));
+                return Line("cs " + TextPlace() + " \"" + Text());
+            case 8:
+                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y));
+            case 9:
+                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " + F(x) +
+                            " " + F(y + h));
+            case 10:
+                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " +
+                            F(x + w) + " " + F(y + h) + " " + F(x) + " " + F(y + h));
+            case 11: {
+                const int32_t codes[] = {0, 5, 100, -1};
+                return Line("sc " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
+                            std::to_string(codes[Pick(0, 3)]));
+            }
+            case 12:
+                return Line("se " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
+                            (Chance(50) ? "0" : "100"));
+            default:
+                return Line(std::string(Chance(50) ? "so " : "sg ") + centre + " 1 0 " + angles +
+                            " " + F(r / 2));
         }
     }
 

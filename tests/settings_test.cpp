@@ -88,7 +88,9 @@ TEST_F(SettingsTest, EachLineSetsOneSetting)
         const char* file;
         Settings expected;
     } cases[] = {
-        {"\xEF\xBB\xBF" "100\r\n200\r\n", {100, 200, 2, "1", true}},
+        {"\xEF\xBB\xBF"
+         "100\r\n200\r\n",
+         {100, 200, 2, "1", true}},
         {"1\r\n2\r\n9\r\n", {1, 2, 6, "1", true}},
         {"1\r\n2\r\n-5\r\n", {1, 2, -1, "1", true}},
         {"1\r\n2\r\nabc\r\n", {1, 2, 0, "1", true}},
@@ -98,7 +100,9 @@ TEST_F(SettingsTest, EachLineSetsOneSetting)
         {"1\r2\r3\r4\rtrue", {1, 2, 3, "4", true}},
         {"1\r\n2\r\n3\r\n4\r\nON\r\n", {1, 2, 3, "4", true}},
         {"1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n", {1, 2, 3, "4", false}},  // no mark: ANSI
-        {"\xEF\xBB\xBF" "1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n", {1, 2, 3, "4", true}},
+        {"\xEF\xBB\xBF"
+         "1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n",
+         {1, 2, 3, "4", true}},
         {"1\r\n2\r\n3\r\n4\r\nno\r\n", {1, 2, 3, "4", false}},
         {"1\r\n2\r\n3\r\n4\r\n\r\n", {1, 2, 3, "4", false}},
         {"-2147483648\r\n$7FFFFFFF\r\n2147483647\r\n", {INT32_MIN, INT32_MAX, 6, "1", true}},

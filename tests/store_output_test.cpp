@@ -123,7 +123,8 @@ TEST(StoreOutput, EveryKindWithItsOwnAttributes)
     PutLine(jg, Att(1, 2, 3, 2, 4, 1), 0, 0, 1, 0, 7);
     PutCircle(jg, Att(1, 2, 3, 2, 4), 0, 0, 5);
     Put(jg, kKindArc, jg.EntArcN, jg.EntArc) = TJwwEntArc{Att(1, 2, 5, 2, 4), 0, 0, 5, 0, 90, 1, 0};
-    Put(jg, kKindText, jg.EntTextN, jg.EntText) = Text(Att(1, 3, 2), 1, 2, 3, 9, 9, 9, u"F", u"abc");
+    Put(jg, kKindText, jg.EntTextN, jg.EntText) =
+        Text(Att(1, 3, 2), 1, 2, 3, 9, 9, 9, u"F", u"abc");
     PutPoint(jg, Att(1, 3, 4, 1, 6), 1, 2);
     Put(jg, kKindMark, jg.EntMarkN, jg.EntMark) = TJwwEntMark{Att(1, 3, 4, 1, 6), 3, 4, 2, 0, 3};
     TJwwEntDim& dim = Put(jg, kKindDim, jg.EntDimN, jg.EntDim);
@@ -132,7 +133,8 @@ TEST(StoreOutput, EveryKindWithItsOwnAttributes)
     dim.txt = Text(Att(9, 9, 6), 2, 0, 0, 2.5, 2.5, 0, u"F", u"");
     Put(jg, kKindBlock, jg.EntBlkN, jg.EntBlk) = TJwwEntBlk{Att(2, 0, 1), 5, 5, u"B"};
     GrowByOne(jg.EntN, jg.EntNo) = TJwwEntNo{kKindRemoved, 0};
-    Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) = TJwwEntSld2{Att(2, 0, 10, 1, 9), 255, 0, 0, 1, 1};
+    Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) =
+        TJwwEntSld2{Att(2, 0, 10, 1, 9), 255, 0, 0, 1, 1};
     Put(jg, kKindSolid3, jg.EntSld3N, jg.EntSld3) =
         TJwwEntSld3{Att(2, 0, 10, 1, 50), 255, 0, 0, 1, 0, 0, 1};
     Put(jg, kKindSolidE, jg.EntSldEN, jg.EntSldE) =
@@ -147,30 +149,60 @@ TEST(StoreOutput, EveryKindWithItsOwnAttributes)
         TJwwEntSldD{Att(2, 1, 3, 1, 60), 0, 0, 0, 2, 1, 0, 0, 0, 1};
 
     EXPECT_EQ(s.WriteAll(), (Lines{
-                                "hd", "bz",
+                                "hd",
+                                "bz",
                                 // line, circle and arc: pen colour, line type, width
-                                "lg1", "ly2", "lc3", "lt2", "lw4", "z1", "0 0 1 0",
+                                "lg1",
+                                "ly2",
+                                "lc3",
+                                "lt2",
+                                "lw4",
+                                "z1",
+                                "0 0 1 0",
                                 "ci 0 0 5",
-                                "lc5", "ci 0 0 5 0 90 1 0",
+                                "lc5",
+                                "ci 0 0 5 0 90 1 0",
                                 // text: size kind, cc value, font
-                                "ly3", "cn3", "cc2", "cn\"$F", "cv 0 0 1 0 \"abc",
+                                "ly3",
+                                "cn3",
+                                "cc2",
+                                "cn\"$F",
+                                "cv 0 0 1 0 \"abc",
                                 // point and marker: point colour, width
-                                "pn4", "lw6", "pt 1 2",
+                                "pn4",
+                                "lw6",
+                                "pt 1 2",
                                 "pt 3 4 2 0 3",
                                 // dimension: place from itself, pen from its line,
                                 // style from its text
-                                "lg2", "ly0", "lt3", "lw1", "cn0 2.5 2.5 0 6", "cc0", "z2",
-                                "msg", "0 0 3 4", "cs 0 0 1 0 \"5",
+                                "lg2",
+                                "ly0",
+                                "lt3",
+                                "lw1",
+                                "cn0 2.5 2.5 0 6",
+                                "cc0",
+                                "z2",
+                                "msg",
+                                "0 0 3 4",
+                                "cs 0 0 1 0 \"5",
                                 // block and removed entry: nothing; solids
-                                "lc10 255", "lw9", "sl 0 0 1 1",
+                                "lc10 255",
+                                "lw9",
+                                "sl 0 0 1 1",
                                 "sl 0 0 1 0 0 1",
-                                "lc4", "lw50", "se 0 0 1 1 0 0 0 100",
+                                "lc4",
+                                "lw50",
+                                "se 0 0 1 1 0 0 0 100",
                                 "sl 0 0 1 0 1 1 0 1",
-                                "lc10 65280", "sc 0 0 1 1 0 0 0 5",
+                                "lc10 65280",
+                                "sc 0 0 1 1 0 0 0 5",
                                 "so 0 0 2 1 0 0 0 1",
-                                "ly1", "lc3", "sg 0 0 2 1 0 0 0 1",
+                                "ly1",
+                                "lc3",
+                                "sg 0 0 2 1 0 0 0 1",
                                 // the file's own layer again
-                                "lg0", "ly0",
+                                "lg0",
+                                "ly0",
                             }));
 }
 
@@ -212,8 +244,8 @@ TEST(StoreOutput, CurrentLayerAfterTheEntities)
     s.jg.CurLay = 5;
     PutLine(s.jg, Att(2, 5, 1), 0, 0, 1, 0);
     PutLine(s.jg, Att(2, 3, 1), 0, 0, 2, 0);
-    EXPECT_EQ(s.WriteAll(), (Lines{"lg2", "ly5", "lc1", "lt1", "lw0", "0 0 1 0", "ly3", "0 0 2 0",
-                                   "ly5"}));
+    EXPECT_EQ(s.WriteAll(),
+              (Lines{"lg2", "ly5", "lc1", "lt1", "lw0", "0 0 1 0", "ly3", "0 0 2 0", "ly5"}));
 }
 
 TEST(StoreOutput, AttributeCommandsEvenForGeometryLeftOut)
@@ -244,7 +276,8 @@ TEST(StoreOutput, Overrides)
     };
     const Fill lineAndSolids = [](TJGdata& jg) {
         PutLine(jg, Att(0, 0, 3, 2, 4), 0, 0, 1, 0);
-        Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) = TJwwEntSld2{Att(0, 0, 4, 1, 4), 9, 0, 0, 1, 1};
+        Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) =
+            TJwwEntSld2{Att(0, 0, 4, 1, 4), 9, 0, 0, 1, 1};
         Put(jg, kKindSolid3, jg.EntSld3N, jg.EntSld3) =
             TJwwEntSld3{Att(0, 0, 10, 1, 8), 65280, 0, 0, 1, 0, 0, 1};
     };
@@ -284,8 +317,8 @@ TEST(StoreOutput, Overrides)
              Put(jg, kKindSolid3, jg.EntSld3N, jg.EntSld3) =
                  TJwwEntSld3{Att(0, 0, 10, 1, 4), 65280, 0, 0, 1, 0, 0, 1};
          },
-         {"lg0", "ly0", "lc10", "lt2", "lw4", "0 0 1 0", "pn10", "pt 1 1", "lc10 255",
-          "sl 0 0 1 1", "sl 0 0 1 0 0 1"}},
+         {"lg0", "ly0", "lc10", "lt2", "lw4", "0 0 1 0", "pn10", "pt 1 1", "lc10 255", "sl 0 0 1 1",
+          "sl 0 0 1 0 0 1"}},
         {"solids keep their own colours, the RGB value alone does nothing",
          {-1, -1, -1, -1, -1, -1, -1, 255},
          lineAndSolids,
@@ -371,10 +404,9 @@ TEST(StoreOutputGrouped, CurvesAfterEverythingElseOneBlockEach)
     PutLine(s.jg, att, 2, 1, 2, 2, 2);
     PutLine(s.jg, Att(0, 0, 3, 1, 0, 1), 7, 7, 8, 8, 7);
     EXPECT_EQ(s.WriteGrouped(),
-              (Lines{"lg0", "ly0", "lc1", "lt1", "ci 0 0 1", "0 0 2 0", "pn1", "pt 9 9",
-                     "pl", "2 0 2 1", "2 1 2 2", "#",
-                     "pl", "5 0 5 1", "5 1 5 2", "#",
-                     "lc3", "pl", "z1", "7 7 8 8", "#"}));
+              (Lines{"lg0",     "ly0", "lc1",     "lt1",     "ci 0 0 1", "0 0 2 0", "pn1",
+                     "pt 9 9",  "pl",  "2 0 2 1", "2 1 2 2", "#",        "pl",      "5 0 5 1",
+                     "5 1 5 2", "#",   "lc3",     "pl",      "z1",       "7 7 8 8", "#"}));
 }
 
 TEST(StoreOutputGrouped, EscBeforeEachCurve)
@@ -386,8 +418,7 @@ TEST(StoreOutputGrouped, EscBeforeEachCurve)
     for (const auto& c : cases) {
         Store s;
         s.jg.SendMem(u"hd");
-        for (int i = 0; i < 150; ++i)
-            PutLine(s.jg, Att(1, 1, 1), 0, 0, i + 1, 0);
+        for (int i = 0; i < 150; ++i) PutLine(s.jg, Att(1, 1, 1), 0, 0, i + 1, 0);
         PutLine(s.jg, Att(1, 1, 1), 0, 0, 0, 1, 2);
         PutLine(s.jg, Att(1, 1, 1), 0, 0, 0, 2, 5);
         const EscKeyScript esc(c.downFromPoll);
@@ -429,11 +460,9 @@ public:
         for (int32_t j = 1; j <= highest; ++j) {
             open = 0;
             for (int32_t i = 0; i < jg_.EntN; ++i) {
-                if (!IsCurveLine(i, j))
-                    continue;
+                if (!IsCurveLine(i, j)) continue;
                 int32_t next = i + 1;
-                while (next < jg_.EntN && !IsCurveLine(next, j))
-                    ++next;
+                while (next < jg_.EntN && !IsCurveLine(next, j)) ++next;
                 LineP(jg_.EntNo[i].no, next < jg_.EntN ? next - 1 : jg_.EntN + 1, open);
             }
         }
@@ -470,8 +499,7 @@ private:
         const bool continues = p + 1 <= jg_.EntN - 1 && jg_.EntNo[p + 1].yn == kKindLine &&
                                open > 0 && jg_.EntLine[jg_.EntNo[p + 1].no].CrvNo == open;
         if (!continues) {
-            if (open > 0)
-                jg_.S_PLineEnd();
+            if (open > 0) jg_.S_PLineEnd();
             open = 0;
         }
     }

@@ -42,8 +42,8 @@ void ExpectInitialState(TJGdata& jg)
     EXPECT_FALSE(jg.WidF);
     EXPECT_EQ(jg.Jikukaku, 0);
     EXPECT_EQ(jg.ZumenFile, u"");
-    EXPECT_TRUE(std::all_of(jg.LGrpScale.begin(), jg.LGrpScale.end(),
-                            [](double s) { return s == 1.0; }));
+    EXPECT_TRUE(
+        std::all_of(jg.LGrpScale.begin(), jg.LGrpScale.end(), [](double s) { return s == 1.0; }));
     EXPECT_EQ(jg.ZumenXsize, 1189.0);
     EXPECT_EQ(jg.ZumenYsize, 841.0);
     for (const TJwwMojisyu& kind : jg.Mojisyu) {
@@ -54,15 +54,19 @@ void ExpectInitialState(TJGdata& jg)
     }
     EXPECT_EQ(jg.AreaX1, 0);
     EXPECT_EQ(jg.AreaY2, 0);
-    EXPECT_EQ((std::array{jg.CurLGrp, jg.CurLay, jg.CurCol, jg.CurLtp, jg.CurWid, jg.CurMjs,
-                          jg.CurMjsC}),
-              (std::array{0, 0, 1, 1, 0, 1, 1}));
+    EXPECT_EQ(
+        (std::array{jg.CurLGrp, jg.CurLay, jg.CurCol, jg.CurLtp, jg.CurWid, jg.CurMjs, jg.CurMjsC}),
+        (std::array{0, 0, 1, 1, 0, 1, 1}));
     EXPECT_EQ((std::array{jg.CurMjsW, jg.CurMjsH, jg.CurMjsD}), (std::array{2.0, 2.0, 0.0}));
     EXPECT_EQ(jg.CurFont, u"");
-    EXPECT_TRUE(std::all_of(jg.LGrpStat.begin(), jg.LGrpStat.end(), [](int32_t s) { return s == 0; }));
-    EXPECT_TRUE(std::all_of(jg.LayStat.begin(), jg.LayStat.end(), [](int32_t s) { return s == 0; }));
-    EXPECT_TRUE(std::all_of(jg.LGrpName.begin(), jg.LGrpName.end(), [](auto& n) { return n.empty(); }));
-    EXPECT_TRUE(std::all_of(jg.LayName.begin(), jg.LayName.end(), [](auto& n) { return n.empty(); }));
+    EXPECT_TRUE(
+        std::all_of(jg.LGrpStat.begin(), jg.LGrpStat.end(), [](int32_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(jg.LayStat.begin(), jg.LayStat.end(), [](int32_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(jg.LGrpName.begin(), jg.LGrpName.end(), [](auto& n) { return n.empty(); }));
+    EXPECT_TRUE(
+        std::all_of(jg.LayName.begin(), jg.LayName.end(), [](auto& n) { return n.empty(); }));
     EXPECT_TRUE(std::all_of(jg.IPoints.begin(), jg.IPoints.end(), [](const TJwwIndPoint& p) {
         return !p.flg && p.x == 0 && p.y == 0 && p.sta == 0;
     }));
@@ -75,15 +79,14 @@ void ExpectInitialState(TJGdata& jg)
     EXPECT_EQ(jg.aSCol, 0);
 
     TJGdataTestAccess access(jg);
-    EXPECT_TRUE(access.w_FlgLGrp() && access.w_FlgLay() && access.w_FlgCol() &&
-                access.w_FlgLtp() && access.w_FlgWid() && access.w_FlgMjs() &&
-                access.w_FlgMbs() && access.w_FlgFont() && access.w_FlgPCol() &&
-                access.w_FlgSCol());
-    EXPECT_EQ((std::array{access.w_IPNo(), access.w_LGrp(), access.w_Lay(), access.w_Col(),
-                          access.w_Ltp(), access.w_Wid(), access.w_Mjs(), access.w_MjsC(),
-                          access.w_Mbs(), access.w_Attr(), access.w_CrvNo(), access.w_PtCol(),
-                          access.w_SlCol()}),
-              (std::array{0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0}));
+    EXPECT_TRUE(access.w_FlgLGrp() && access.w_FlgLay() && access.w_FlgCol() && access.w_FlgLtp() &&
+                access.w_FlgWid() && access.w_FlgMjs() && access.w_FlgMbs() && access.w_FlgFont() &&
+                access.w_FlgPCol() && access.w_FlgSCol());
+    EXPECT_EQ(
+        (std::array{access.w_IPNo(), access.w_LGrp(), access.w_Lay(), access.w_Col(),
+                    access.w_Ltp(), access.w_Wid(), access.w_Mjs(), access.w_MjsC(), access.w_Mbs(),
+                    access.w_Attr(), access.w_CrvNo(), access.w_PtCol(), access.w_SlCol()}),
+        (std::array{0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0}));
     EXPECT_EQ((std::array{access.w_MjsW(), access.w_MjsH(), access.w_MjsD()}),
               (std::array{2.0, 2.0, 0.0}));
     EXPECT_FALSE(access.w_CrvFl());

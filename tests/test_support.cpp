@@ -19,9 +19,15 @@ fs::path PathOf(const std::string& utf8)
 
 }  // namespace
 
-std::u16string U16(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
+std::u16string U16(std::string_view utf8)
+{
+    return platform::Utf8ToUtf16(utf8);
+}
 
-std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+std::string U8(std::u16string_view text)
+{
+    return platform::Utf16ToUtf8(text);
+}
 
 std::vector<std::string> BufferLines(const TJGdata& jg)
 {
@@ -73,7 +79,10 @@ CodePageScope::CodePageScope(int codePage) : saved_(platform::AnsiCodePage())
     platform::SetAnsiCodePage(codePage);
 }
 
-CodePageScope::~CodePageScope() { platform::SetAnsiCodePage(saved_); }
+CodePageScope::~CodePageScope()
+{
+    platform::SetAnsiCodePage(saved_);
+}
 
 std::string FixturePath(std::string_view name)
 {

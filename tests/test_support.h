@@ -13,6 +13,7 @@ public:
     explicit TJGdataTestAccess(TJGdata& jg) : jg_(jg) {}
     TJGdata& jg() { return jg_; }
 
+    // clang-format off
     // The store's private fields, by the store's own names.
 #define K318_TEST_FIELD(name) \
     auto& name() { return jg_.name; }
@@ -28,20 +29,38 @@ public:
     K318_TEST_FIELD(w_CrvFl) K318_TEST_FIELD(w_DimFl) K318_TEST_FIELD(w_PtCol)
     K318_TEST_FIELD(w_SlCol)
 #undef K318_TEST_FIELD
+        // clang-format on
 
-    int32_t ConvCol(int32_t col) { return jg_.ConvCol(col); }
-    int32_t ConvLtp(int32_t ltp) { return jg_.ConvLtp(ltp); }
-    int32_t ColToRGB(int32_t col) { return jg_.ColToRGB(col); }
-    void AddEntNo(int32_t yn, int32_t no) { jg_.AddEntNo(yn, no); }
-    void GetWorkAttr(TJwwEntAttr& att) { jg_.GetWorkAttr(att); }
-    void ParseLine(std::u16string_view line) { jg_.ParseLine(line); }
+        int32_t ConvCol(int32_t col)
+    {
+        return jg_.ConvCol(col);
+    }
+    int32_t ConvLtp(int32_t ltp)
+    {
+        return jg_.ConvLtp(ltp);
+    }
+    int32_t ColToRGB(int32_t col)
+    {
+        return jg_.ColToRGB(col);
+    }
+    void AddEntNo(int32_t yn, int32_t no)
+    {
+        jg_.AddEntNo(yn, no);
+    }
+    void GetWorkAttr(TJwwEntAttr& att)
+    {
+        jg_.GetWorkAttr(att);
+    }
+    void ParseLine(std::u16string_view line)
+    {
+        jg_.ParseLine(line);
+    }
     // The tokens that the reader splits `line` into.
     std::vector<std::u16string> Tokens(std::u16string_view line)
     {
         jg_.t_Tokens.Split(line);
         std::vector<std::u16string> tokens;
-        for (int32_t k = 0; k < jg_.t_Tokens.size(); ++k)
-            tokens.emplace_back(jg_.t_Tokens[k]);
+        for (int32_t k = 0; k < jg_.t_Tokens.size(); ++k) tokens.emplace_back(jg_.t_Tokens[k]);
         return tokens;
     }
 

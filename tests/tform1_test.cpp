@@ -31,9 +31,9 @@ TEST_F(DialogTest, ShowPutsTheDefaultsAndLoadsTheSelection)
               (std::tuple{50, 50, 2, std::string("1"), true}));
     EXPECT_EQ(view().statuses, std::vector<std::string>{""});
     ASSERT_TRUE(dialog.form.JG);
-    EXPECT_EQ((std::tuple{dialog.form.JG->EntPntN, dialog.form.JG->EntMarkN,
-                          dialog.form.JG->EntLineN}),
-              (std::tuple{2, 1, 1}));
+    EXPECT_EQ(
+        (std::tuple{dialog.form.JG->EntPntN, dialog.form.JG->EntMarkN, dialog.form.JG->EntLineN}),
+        (std::tuple{2, 1, 1}));
 }
 
 // ---------------------------------------------------------------------------
@@ -82,9 +82,9 @@ TEST_F(DialogTest, OkNormalisesTheScaleConvertsAndSavesBothFiles)
                                         "ファイル生成中です"}));
     const std::string answer = ReadBytes(folder.ExchangePath());
     ASSERT_TRUE(answer.starts_with("\xEF\xBB\xBFhd\r\n")) << answer;
-    EXPECT_EQ(EntityLines(answer), (std::vector<std::string>{"0 0 10 0", "pt 5 6 2.5 30 -7",
-                                                              "pt 1 2 2.5 0 -7",
-                                                              "pt 3 4 2.5 0 -7"}));
+    EXPECT_EQ(EntityLines(answer),
+              (std::vector<std::string>{"0 0 10 0", "pt 5 6 2.5 30 -7", "pt 1 2 2.5 0 -7",
+                                        "pt 3 4 2.5 0 -7"}));
     EXPECT_FALSE(dialog.form.JG);
     EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("50", "50", "6", "2.5", "1"));
 }

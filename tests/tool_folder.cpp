@@ -28,7 +28,8 @@ std::vector<std::string> EntityLines(const std::string& bytes)
 {
     std::vector<std::string> entities;
     for (const std::string& line : AnswerLines(bytes)) {
-        const bool segment = !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9'));
+        const bool segment =
+            !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9'));
         if (segment || line.starts_with("pt ")) entities.push_back(line);
     }
     return entities;

@@ -22,11 +22,11 @@ TEST(TextToFlag, ReadsTheTrueTextsInAnyCase)
         const char* text;
         bool expected;
     } cases[] = {
-        {"TRUE", true},  {"true", true},   {"t", true},      {"Tr", true},  {"tRu", true},
-        {"1", true},     {"１", true},     {"○", true},      {"正", true},  {"真", true},
-        {"on", true},    {"On", true},     {"yes", false},   {"TRUE ", false},
-        {" 1", false},   {"11", false},    {"0", false},     {"", false},   {"TRUEE", false},
-        {"ｔ", false},   {"OFF", false},   {"o", false},
+        {"TRUE", true}, {"true", true}, {"t", true},    {"Tr", true},     {"tRu", true},
+        {"1", true},    {"１", true},   {"○", true},    {"正", true},     {"真", true},
+        {"on", true},   {"On", true},   {"yes", false}, {"TRUE ", false}, {" 1", false},
+        {"11", false},  {"0", false},   {"", false},    {"TRUEE", false}, {"ｔ", false},
+        {"OFF", false}, {"o", false},
     };
     for (const auto& c : cases) EXPECT_EQ(TextToFlag(U16(c.text)), c.expected) << c.text;
 }
@@ -188,7 +188,12 @@ TEST(TextToReal, RoundsCorrectlyWhateverTheDigits)
 TEST(TextToReal, ThrowsBeyondTheDoubleRange)
 {
     const char* overflowing[] = {
-        "1e309", "-1e309", "1.8e308", "99999e304", "0.0001e313", "1e99999999999999999999",
+        "1e309",
+        "-1e309",
+        "1.8e308",
+        "99999e304",
+        "0.0001e313",
+        "1e99999999999999999999",
         "-1e+99999999999999999999",
     };
     for (const char* text : overflowing) EXPECT_THROW(TextToReal(U16(text)), RealOverflow) << text;
@@ -254,7 +259,7 @@ TEST(RealToText, RoundsExactTiesAwayFromZero)
         double value;
         const char* expected;
     } cases[] = {
-        {2.384185791015625e-7, "2.38418579101563E-7"},   // 2^-22
+        {2.384185791015625e-7, "2.38418579101563E-7"},  // 2^-22
         {-2.384185791015625e-7, "-2.38418579101563E-7"},
         {1234567890123445.0, "1.23456789012345E15"},
         {12345678901234450.0, "1.23456789012345E16"},
@@ -309,7 +314,8 @@ TEST(RealToText, AgreesWithExactRoundingOnRandomValues)
     std::mt19937_64 random(318);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-300, 300);
-    for (int i = 0; i < 20000; ++i) ExpectRoundedLikeReference(std::ldexp(mantissa(random), exponent(random)));
+    for (int i = 0; i < 20000; ++i)
+        ExpectRoundedLikeReference(std::ldexp(mantissa(random), exponent(random)));
 }
 
 TEST(RealToText, AgreesWithExactRoundingOnValuesNearTies)
@@ -334,8 +340,8 @@ TEST(RealToText, AgreesWithExactRoundingOnShortDecimals)
     std::uniform_int_distribution<int64_t> whole(-999999999999999, 999999999999999);
     std::uniform_int_distribution<int> decimals(0, 18);
     for (int i = 0; i < 20000; ++i) {
-        const std::string text = std::to_string(whole(random) >> (i % 40)) + "e-" +
-                                 std::to_string(decimals(random));
+        const std::string text =
+            std::to_string(whole(random) >> (i % 40)) + "e-" + std::to_string(decimals(random));
         ExpectRoundedLikeReference(ReadNarrow(text));
     }
     const struct {
@@ -371,7 +377,8 @@ TEST(RealToText, WritesShortDecimalsDigitForDigit)
         if (static_cast<int>(whole.size()) <= decimals)
             whole.insert(0, static_cast<std::size_t>(decimals + 1) - whole.size(), '0');
         std::string expected = whole;
-        if (decimals > 0) expected.insert(expected.size() - static_cast<std::size_t>(decimals), ".");
+        if (decimals > 0)
+            expected.insert(expected.size() - static_cast<std::size_t>(decimals), ".");
         if (decimals > 0) {
             while (expected.back() == '0') expected.pop_back();
             if (expected.back() == '.') expected.pop_back();
@@ -461,10 +468,10 @@ TEST(IsHalfWidth, AcceptsPrintableAsciiAndHalfWidthKatakana)
         std::u16string_view c;
         bool expected;
     } cases[] = {
-        {u"A", true},       {u" ", true},       {u"~", true},       {u"\uFF71", true},
-        {u"\uFF61", true},  {u"\uFF9F", true},  {u"\u3042", false}, {u"\uFF21", false},
-        {u"\t", false},     {u"\x7F", false},   {u"\uFF60", false}, {u"\uFFA0", false},
-        {u"", false},       {u"~a", false},
+        {u"A", true},      {u" ", true},      {u"~", true},       {u"\uFF71", true},
+        {u"\uFF61", true}, {u"\uFF9F", true}, {u"\u3042", false}, {u"\uFF21", false},
+        {u"\t", false},    {u"\x7F", false},  {u"\uFF60", false}, {u"\uFFA0", false},
+        {u"", false},      {u"~a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsHalfWidth(c.c), c.expected) << U8(c.c);
 }

@@ -50,20 +50,19 @@ private:
 
 using Words = std::array<std::string_view, 24>;
 
-constexpr Words kJapaneseWords = {
-    "平面図", "立面図", "断面図", "通り芯", "柱",     "壁",     "床",   "天井",
-    "階段",   "玄関",   "浴室",   "洗面所", "寝室",   "和室",   "廊下", "収納",
-    "給水管", "排水管", "換気扇", "照明",   "コンセント", "窓", "扉", "屋根"};
+constexpr Words kJapaneseWords = {"平面図", "立面図", "断面図",     "通り芯", "柱",     "壁",
+                                  "床",     "天井",   "階段",       "玄関",   "浴室",   "洗面所",
+                                  "寝室",   "和室",   "廊下",       "収納",   "給水管", "排水管",
+                                  "換気扇", "照明",   "コンセント", "窓",     "扉",     "屋根"};
 
-constexpr Words kHalfWidthWords = {
-    "ｷｯﾁﾝ", "ﾘﾋﾞﾝｸﾞ", "ﾀﾞｲﾆﾝｸﾞ", "ﾄｲﾚ",   "ﾊﾞﾙｺﾆｰ", "ｸﾛｰｾﾞｯﾄ", "ﾎﾟｰﾁ", "ｶﾞﾚｰｼﾞ",
-    "ﾃﾗｽ",  "ﾛﾌﾄ",    "ﾎｰﾙ",     "ﾎﾟﾝﾌﾟ", "ﾀﾞｸﾄ",   "ﾊﾟｲﾌﾟ",   "ﾌｧﾝ",  "ﾗﾝﾌﾟ",
-    "ｽﾗﾌﾞ", "ﾊﾘ",     "ﾊｼﾗ",     "ｶﾍﾞ",   "ﾕｶ",     "ﾏﾄﾞ",     "ﾄﾞｱ",  "ﾔﾈ"};
+constexpr Words kHalfWidthWords = {"ｷｯﾁﾝ", "ﾘﾋﾞﾝｸﾞ", "ﾀﾞｲﾆﾝｸﾞ", "ﾄｲﾚ",  "ﾊﾞﾙｺﾆｰ", "ｸﾛｰｾﾞｯﾄ",
+                                   "ﾎﾟｰﾁ", "ｶﾞﾚｰｼﾞ", "ﾃﾗｽ",     "ﾛﾌﾄ",  "ﾎｰﾙ",    "ﾎﾟﾝﾌﾟ",
+                                   "ﾀﾞｸﾄ", "ﾊﾟｲﾌﾟ",  "ﾌｧﾝ",     "ﾗﾝﾌﾟ", "ｽﾗﾌﾞ",   "ﾊﾘ",
+                                   "ﾊｼﾗ",  "ｶﾍﾞ",    "ﾕｶ",      "ﾏﾄﾞ",  "ﾄﾞｱ",    "ﾔﾈ"};
 
 constexpr Words kAsciiWords = {
-    "A-01", "B-02", "C-03", "X1",  "X2",  "Y1",   "Y2",   "GL",
-    "FL",   "CH",   "W900", "D600", "H2100", "S=1/100", "S=1/50", "PS",
-    "EPS",  "UP",   "DN",   "R",   "φ100", "@455", "t=12", "No.1"};
+    "A-01",  "B-02",    "C-03",   "X1", "X2",  "Y1", "Y2", "GL", "FL",   "CH",   "W900", "D600",
+    "H2100", "S=1/100", "S=1/50", "PS", "EPS", "UP", "DN", "R",  "φ100", "@455", "t=12", "No.1"};
 
 // Characters beyond the Basic Multilingual Plane (surrogate pairs in UTF-16).
 constexpr std::array<std::string_view, 3> kSupplementaryWords = {"𩸽", "𠀋", "𡈽"};
@@ -73,8 +72,8 @@ constexpr std::array<std::string_view, 4> kSeparators = {" ", "　", "", "・"};
 constexpr std::array<std::string_view, 10> kTextKeywords = {"ch", "cv", "cs", "cr", "co",
                                                             "cp", "ct", "ck", "cz", "c2"};
 
-constexpr std::array<std::string_view, 4> kFonts = {"ＭＳ ゴシック", "ＭＳ 明朝",
-                                                    "ＭＳ Ｐゴシック", "Arial"};
+constexpr std::array<std::string_view, 4> kFonts = {"ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック",
+                                                    "Arial"};
 
 // ---- Writer
 
@@ -334,7 +333,10 @@ void SelectionWriter::PenLines()
     Sometimes(2, "lw", 1, 5);
 }
 
-void SelectionWriter::PointColourLine() { Sometimes(10, "pn", 1, 9); }
+void SelectionWriter::PointColourLine()
+{
+    Sometimes(10, "pn", 1, 9);
+}
 
 void SelectionWriter::TextLines()
 {
@@ -459,7 +461,8 @@ void SelectionWriter::SolidEntity()
 
 void SelectionWriter::CircularSolidEntity()
 {
-    const std::string_view keyword = random_.Pick(std::array<std::string_view, 4>{"sc", "se", "so", "sg"});
+    const std::string_view keyword =
+        random_.Pick(std::array<std::string_view, 4>{"sc", "se", "so", "sg"});
     const Milli radius = Length() + 10 * kUnit;
     Text(keyword);
     Field(X());

@@ -39,7 +39,10 @@ std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
 // The true texts are upper-case ASCII or have no case at all, and no letter
 // outside ASCII upper-cases into t, r, u, e, o or n in any locale; so upper-
 // casing ASCII alone decides exactly as the locale's casing would.
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
+char16_t AsciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c;
+}
 
 bool EqualsUpperCased(std::u16string_view s, std::u16string_view upper)
 {
@@ -191,7 +194,10 @@ bool ConvertExactly(const DecimalScan& scan, double& value)
     return true;
 }
 
-[[noreturn]] void ThrowOverflow() { throw RealOverflow(); }
+[[noreturn]] void ThrowOverflow()
+{
+    throw RealOverflow();
+}
 
 // from_chars reports overflow and underflow alike; the power of the leading
 // digit tells them apart, as a value of magnitude 1 or more cannot
@@ -349,7 +355,7 @@ std::size_t WriteShortDecimal(double magnitude, char16_t* out)
 {
     constexpr int kMaxDecimals = 10;
     constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
-                                                   1e6, 1e7, 1e8, 1e9, 1e10};
+                                                  1e6, 1e7, 1e8, 1e9, 1e10};
     constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
     constexpr double kLimit = 1e15;
     if (!(magnitude >= 1e-4 && magnitude < kLimit)) return 0;
@@ -418,7 +424,10 @@ bool TextToFlag(std::u16string_view s)
     return false;
 }
 
-std::u16string FlagToText(bool b) { return b ? u"1" : u"0"; }
+std::u16string FlagToText(bool b)
+{
+    return b ? u"1" : u"0";
+}
 
 // Integers
 
@@ -510,7 +519,10 @@ double PointDist(double x1, double y1, double x2, double y2)
 
 // Text indexing
 
-int32_t TextLength(std::u16string_view s) { return static_cast<int32_t>(s.size()); }
+int32_t TextLength(std::u16string_view s)
+{
+    return static_cast<int32_t>(s.size());
+}
 
 std::u16string TextCharAt(std::u16string_view s, int32_t i)
 {
@@ -566,11 +578,20 @@ int32_t SurrogateKind(std::u16string_view c)
 
 // Services
 
-bool HasFile(const std::u16string& fn) { return !fn.empty() && platform::IsRegularFile(fn); }
+bool HasFile(const std::u16string& fn)
+{
+    return !fn.empty() && platform::IsRegularFile(fn);
+}
 
-bool RemoveFile(const std::u16string& fn) { return !fn.empty() && platform::EraseFile(fn); }
+bool RemoveFile(const std::u16string& fn)
+{
+    return !fn.empty() && platform::EraseFile(fn);
+}
 
-bool EscPressed() { return platform::IsEscKeyDown(); }
+bool EscPressed()
+{
+    return platform::IsEscKeyDown();
+}
 
 int32_t PackRGB(int32_t r, int32_t g, int32_t b)
 {

@@ -26,8 +26,7 @@ inline bool ExceedsTolerance(double v)
 // |a - b| < 1e-10
 inline bool NearlyEqual(double a, double b)
 {
-    return std::fabs(static_cast<long double>(a) - static_cast<long double>(b)) <
-           kTolerance;
+    return std::fabs(static_cast<long double>(a) - static_cast<long double>(b)) < kTolerance;
 }
 
 inline bool PointsCoincide(double x1, double y1, double x2, double y2)
@@ -40,7 +39,6 @@ inline bool PointsCoincide(double x1, double y1, double x2, double y2)
 // long for it.
 inline double RoundToTolerance(double length)
 {
-    return static_cast<double>(
-        std::trunc(static_cast<long double>(length) / kTolerance + 0.5L) *
-        kTolerance);
+    return static_cast<double>(std::trunc(static_cast<long double>(length) / kTolerance + 0.5L) *
+                               kTolerance);
 }

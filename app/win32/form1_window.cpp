@@ -29,14 +29,17 @@ constexpr int kFirstRadioId = 100;
 constexpr int kRadioLeft = 16, kRadioTop = 28, kRadioColumn = 43, kRadioWidth = 40,
               kRadioHeight = 20;
 
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* Wide(const std::u16string& text)
+{
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 std::u16string WindowText(HWND window)
 {
     std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)), u'\0');
     if (!text.empty()) {
-        const int copied =
-            GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size() + 1));
+        const int copied = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()),
+                                          static_cast<int>(text.size() + 1));
         text.resize(static_cast<std::size_t>(copied));
     }
     return text;
@@ -137,13 +140,25 @@ int Form1Window::Run(int showCommand)
 
 // The controls, as TForm1 sees them
 
-int32_t Form1Window::Left() const { return Position().x; }
+int32_t Form1Window::Left() const
+{
+    return Position().x;
+}
 
-void Form1Window::SetLeft(int32_t left) { MoveTo(POINT{left, Position().y}); }
+void Form1Window::SetLeft(int32_t left)
+{
+    MoveTo(POINT{left, Position().y});
+}
 
-int32_t Form1Window::Top() const { return Position().y; }
+int32_t Form1Window::Top() const
+{
+    return Position().y;
+}
 
-void Form1Window::SetTop(int32_t top) { MoveTo(POINT{Position().x, top}); }
+void Form1Window::SetTop(int32_t top)
+{
+    MoveTo(POINT{Position().x, top});
+}
 
 int32_t Form1Window::KindIndex() const
 {
@@ -161,7 +176,10 @@ void Form1Window::SetKindIndex(int32_t index)
     }
 }
 
-std::u16string Form1Window::ScaleText() const { return WindowText(edit1_); }
+std::u16string Form1Window::ScaleText() const
+{
+    return WindowText(edit1_);
+}
 
 void Form1Window::SetScaleText(std::u16string_view text)
 {
@@ -185,7 +203,10 @@ void Form1Window::ShowStatus(std::u16string_view text)
     UpdateWindow(labelM_);
 }
 
-void Form1Window::Close() { SendMessageW(window_, WM_CLOSE, 0, 0); }
+void Form1Window::Close()
+{
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+}
 
 // A minimised window stands at a parking place of the system; the position
 // worth keeping is the one it is restored to.
@@ -214,7 +235,8 @@ void Form1Window::MoveTo(POINT position)
 LRESULT CALLBACK Form1Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
@@ -226,20 +248,29 @@ LRESULT CALLBACK Form1Window::WindowProc(HWND window, UINT message, WPARAM wPara
 LRESULT Form1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-        case WM_CREATE: OnCreate(); return 0;
+        case WM_CREATE:
+            OnCreate();
+            return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
             return 0;
-        case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
+        case DM_GETDEFID:
+            return MAKELRESULT(IDOK, DC_HASDEFID);
         case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam));
-        case WM_ACTIVATE: OnActivate(wParam); return 0;
-        case WM_CLOSE: OnClose(); return 0;
+        case WM_CTLCOLORBTN:
+            return OnControlColor(reinterpret_cast<HDC>(wParam));
+        case WM_ACTIVATE:
+            OnActivate(wParam);
+            return 0;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
         case WM_DESTROY:
             SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
             PostQuitMessage(0);
             return 0;
-        default: return DefWindowProcW(window_, message, wParam, lParam);
+        default:
+            return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
@@ -266,8 +297,8 @@ void Form1Window::OnCreate()
     AddControl(panel1, L"BUTTON", L"点マーカの種類", BS_GROUPBOX, 8, 8, 313, 49);
 
     HWND panel2 = AddControl(window_, kPanelClass, L"", 0, 0, 136, 326, 41, 0, WS_EX_CONTROLPARENT);
-    AddControl(panel2, L"BUTTON", L"ＯＫ (&Y)", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4,
-                        4, 85, 35, IDOK);
+    AddControl(panel2, L"BUTTON", L"ＯＫ (&Y)", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 4, 85,
+               35, IDOK);
     AddControl(panel2, L"BUTTON", L"キャンセル (&N)", BS_PUSHBUTTON | WS_TABSTOP, 100, 4, 130, 35,
                IDCANCEL);
 }
@@ -276,9 +307,9 @@ HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, const wcha
                              DWORD style, int left, int top, int width, int height, int id,
                              DWORD exStyle)
 {
-    HWND control = CreateWindowExW(exStyle, windowClass, text, kChild | style, left, top, width,
-                                   height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   instance_, nullptr);
+    HWND control = CreateWindowExW(
+        exStyle, windowClass, text, kChild | style, left, top, width, height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return control;
 }
@@ -303,8 +334,10 @@ void Form1Window::WidenToText(HWND label)
 
 void Form1Window::OnCommand(int id)
 {
-    if (id == IDOK) OnOk();
-    else if (id == IDCANCEL) form_.Button2Click();
+    if (id == IDOK)
+        OnOk();
+    else if (id == IDCANCEL)
+        form_.Button2Click();
 }
 
 void Form1Window::OnOk()
