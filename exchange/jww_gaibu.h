@@ -344,14 +344,15 @@ public:
     void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
     void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                double ah, double aka);
-    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
-                const std::u16string& am);
+    // The text is taken by value: it may be a text of the store itself, which
+    // the append reallocates.
+    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am);
     void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
-                const std::u16string& am);
+                std::u16string am);
     void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
-               double ty2, const std::u16string& m);
+               double ty2, std::u16string m);
     void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
-               double ty1, double tx2, double ty2, const std::u16string& m);
+               double ty1, double tx2, double ty2, std::u16string m);
     void A_Solid2(double ax1, double ay1, double ax2, double ay2);
     void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
     void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
