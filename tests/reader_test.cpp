@@ -686,6 +686,10 @@ TEST_F(Reader, ReducesSolidsWithRepeatedCorners)
         {"sl 0 0 1e-12 0 5 5", "solid2 col 0 0 0 5 5"},
         {"sl 0 0 1e-11 0 5 5", "solid3 col 0 0 0 1e-11 0 5 5"},
         {"sl 0 0 0 1e-11 5 5", "solid3 col 0 0 0 0 1e-11 5 5"},
+        // The bound is the decimal 1e-12, even where the rounded difference
+        // of the two values would lie within it.
+        {"sl 1e-12 0 -8e-29 0 5 5", "solid3 col 0 1e-12 0 -8e-29 0 5 5"},
+        {"sl 1e-12 0 -1e-29 0 5 5", "solid2 col 0 1e-12 0 5 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
