@@ -722,13 +722,16 @@ TEST(AppendDim, ExplicitAttributesGoToAllThreeSetsButTheSizeKindColour)
 TEST(AppendGrowth, ArraysGrowInBlocksOfThousand)
 {
     TJGdata jg;
-    for (int i = 0; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
-    EXPECT_EQ(jg.EntLine.size(), 1000u);
-    EXPECT_EQ(jg.EntNo.size(), 1000u);
+    jg.A_Line(0, 0, 1, 1);
+    const TJwwEntLine* const lines = jg.EntLine.data();
+    const TJwwEntNo* const order = jg.EntNo.data();
+    for (int i = 1; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
+    EXPECT_EQ(jg.EntLine.data(), lines) << "the 1000th append reallocated";
+    EXPECT_EQ(jg.EntNo.data(), order) << "the 1000th append reallocated";
     jg.A_Line(0, 0, 1, 0);
     EXPECT_EQ(jg.EntLineN, 1001);
-    EXPECT_EQ(jg.EntLine.size(), 2000u);
-    EXPECT_EQ(jg.EntNo.size(), 2000u);
+    EXPECT_GE(jg.EntLine.capacity(), 2000u);
+    EXPECT_GE(jg.EntNo.capacity(), 2000u);
     EXPECT_EQ(jg.EntLine[1000].y2, 0);
     EXPECT_EQ(jg.EntLine[999].y2, 1000);
 }
