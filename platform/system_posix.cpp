@@ -1,5 +1,6 @@
 // Files, program path and keyboard on Linux. Paths arrive as UTF-16 and go
-// to the kernel as UTF-8, the file-name convention of Linux desktops.
+// to the kernel as UTF-8, the file-name convention of Linux desktops, or as
+// the very bytes of a name that is not UTF-8 (see PathFromBytes).
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -26,7 +28,7 @@ namespace {
 
 std::string NativePath(const std::u16string& path)
 {
-    return Utf16ToUtf8(path);
+    return PathBytes(path);
 }
 
 // What Windows refuses as a path before touching the disk, in POSIX terms:
@@ -83,6 +85,17 @@ bool EraseFile(const std::u16string& path)
     return IsUsablePath(path) && ::unlink(NativePath(path).c_str()) == 0;
 }
 
+FileKind KindOfFile(const std::u16string& path)
+{
+    struct stat st {};
+    if (!IsUsablePath(path) || ::stat(NativePath(path).c_str(), &st) != 0) return FileKind::Missing;
+    if (S_ISREG(st.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return FileKind::Fifo;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::Device;
+    return FileKind::Other;
+}
+
 std::optional<std::string> ReadFileBytes(const std::u16string& path)
 {
     if (!IsUsablePath(path)) return std::nullopt;
@@ -112,7 +125,7 @@ std::u16string ProgramPath()
         if (length < 0) return {};
         if (static_cast<std::size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(length));
-            return Utf8ToUtf16(buffer);
+            return PathFromBytes(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -169,9 +182,9 @@ bool IsEscKeyDown()
     return escKeyProbe != nullptr && escKeyProbe();
 }
 
-void SetEscKeyProbe(KeyProbe probe)
+KeyProbe SetEscKeyProbe(KeyProbe probe)
 {
-    escKeyProbe = probe;
+    return std::exchange(escKeyProbe, probe);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 // windows.h maps ReplaceFile to the system's own function of that name.
@@ -152,6 +153,25 @@ bool EraseFile(const std::u16string& path)
     return IsValidForDeletion(path) && DeleteFileW(Wide(path)) != 0;
 }
 
+FileKind KindOfFile(const std::u16string& path)
+{
+    if (!IsUsablePath(path)) return FileKind::Missing;
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? FileKind::Regular : FileKind::Missing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Folder;
+    const FileHandle file(CreateFileW(Wide(path), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return FileKind::Regular;
+    switch (GetFileType(file.get())) {
+    case FILE_TYPE_DISK: return FileKind::Regular;
+    case FILE_TYPE_CHAR: return FileKind::Device;
+    case FILE_TYPE_PIPE: return FileKind::Fifo;
+    default: return FileKind::Other;
+    }
+}
+
 std::optional<std::string> ReadFileBytes(const std::u16string& path)
 {
     if (!IsUsablePath(path)) return std::nullopt;
@@ -213,9 +233,9 @@ bool IsEscKeyDown()
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
-void SetEscKeyProbe(KeyProbe probe)
+KeyProbe SetEscKeyProbe(KeyProbe probe)
 {
-    escKeyProbe = probe;
+    return std::exchange(escKeyProbe, probe);
 }
 
 }  // namespace platform
