@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
+#include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
 
@@ -147,11 +148,6 @@ std::string EncodingName(const TJGdata& jg)
     return jg.MojiCode ? "UTF-8" : "ANSI code page " + std::to_string(platform::AnsiCodePage());
 }
 
-std::string InputName(const std::u16string& file)
-{
-    return file == kStandardStream ? "standard input" : Utf8(file);
-}
-
 std::string OutputName(const std::u16string& output)
 {
     return output == kStandardStream ? "standard output" : Utf8(output);
@@ -170,12 +166,16 @@ void UseCodePage(int codePage)
 std::string NotAFile(const std::u16string& file, platform::FileKind kind)
 {
     switch (kind) {
-    case platform::FileKind::Missing: return "no such file: " + Utf8(file);
-    case platform::FileKind::Folder: return Utf8(file) + " is a folder, not a file";
-    case platform::FileKind::Fifo:
-        return Utf8(file) + " is a FIFO, not a file (- reads standard input)";
-    case platform::FileKind::Device: return Utf8(file) + " is a device, not a file";
-    default: return Utf8(file) + " is not a file";
+        case platform::FileKind::Missing:
+            return "no such file: " + Utf8(file);
+        case platform::FileKind::Folder:
+            return Utf8(file) + " is a folder, not a file";
+        case platform::FileKind::Fifo:
+            return Utf8(file) + " is a FIFO, not a file (- reads standard input)";
+        case platform::FileKind::Device:
+            return Utf8(file) + " is a device, not a file";
+        default:
+            return Utf8(file) + " is not a file";
     }
 }
 
@@ -198,13 +198,13 @@ using WriteFailure = std::optional<std::string>;
 
 WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
 {
-    const bool written =
-        platform::EncodeLinesTo(jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
-                                [&out](std::string_view part) {
-                                    out.write(part.data(), static_cast<std::streamsize>(part.size()));
-                                    return out.good();
-                                }) &&
-        out.flush().good();
+    const bool written = platform::EncodeLinesTo(
+                             jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
+                             [&out](std::string_view part) {
+                                 out.write(part.data(), static_cast<std::streamsize>(part.size()));
+                                 return out.good();
+                             }) &&
+                         out.flush().good();
     if (written) return std::nullopt;
     return "cannot write the answer to standard output";
 }
@@ -213,18 +213,21 @@ WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
 std::string Aftermath(const std::u16string& output, platform::FileKind kindBefore)
 {
     switch (kindBefore) {
-    case platform::FileKind::Regular: return "; " + Utf8(output) + " is unchanged";
-    case platform::FileKind::Missing: return "; " + Utf8(output) + " was not created";
-    default: return "";
+        case platform::FileKind::Regular:
+            return "; " + Utf8(output) + " is unchanged";
+        case platform::FileKind::Missing:
+            return "; " + Utf8(output) + " was not created";
+        default:
+            return "";
     }
 }
 
 WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
-    const platform::SaveResult saved = platform::SaveLines(
-        output, jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
-        platform::SaveMode::ReplaceOnly);
+    const platform::SaveResult saved =
+        platform::SaveLines(output, jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
+                            platform::SaveMode::ReplaceOnly);
     if (saved) return std::nullopt;
     return "cannot write " + Utf8(output) + ": " + saved.error + Aftermath(output, kindBefore);
 }
@@ -251,7 +254,8 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
     jg.OpenTempText(ReadSelection(options.file, in));
     jg.S_Init();
     const std::u16string& output = options.output ? *options.output : options.file;
-    const ConversionReport report = ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
+    const ConversionReport report =
+        ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
     if (!ComposeAnswer(jg)) {
         err << "k318-convert: the answer was cut short; nothing was written to "
             << OutputName(output) << "\n";

@@ -7,7 +7,8 @@ namespace {
 
 // Command lines of every form, with their ASCII punctuation; the line
 // breaks are what the reader splits the file at.
-constexpr std::string_view kProbe = "hd\r\npt 1.5 -2 1 0 -3\r\nch 0 0 1 0 \"A~#%&'()*+,/:;<=>?@[\\]^_`{|}\r\n";
+constexpr std::string_view kProbe =
+    "hd\r\npt 1.5 -2 1 0 -3\r\nch 0 0 1 0 \"A~#%&'()*+,/:;<=>?@[\\]^_`{|}\r\n";
 
 class CodePageScope {
 public:

@@ -40,8 +40,8 @@ std::size_t CharLength(UINT codePage, char lead)
 // Character by character, so that each byte that does not decode becomes
 // one replacement character and the rest still decodes. `bytes` begins at
 // `offset` in the whole input.
-void DecodeEachChar(UINT codePage, std::string_view bytes, std::size_t offset,
-                    std::u16string& out, CodePageLosses& losses)
+void DecodeEachChar(UINT codePage, std::string_view bytes, std::size_t offset, std::u16string& out,
+                    CodePageLosses& losses)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -80,8 +80,8 @@ std::u16string DecodeLeniently(UINT codePage, std::string_view bytes, CodePageLo
 int EncodeStrict(UINT codePage, std::u16string_view text, char* out, int room, BOOL& lossy)
 {
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    return WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()), out,
-                               room, "?", &lossy);
+    return WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()), out, room,
+                               "?", &lossy);
 }
 
 bool IsHighSurrogate(char16_t c)

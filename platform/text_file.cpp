@@ -65,7 +65,8 @@ std::size_t LinesBefore(std::string_view bytes, std::size_t offset)
 {
     std::size_t lines = 0;
     for (std::size_t i = 0; i < offset; ++i)
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
             ++lines;
     return lines;
 }
@@ -143,7 +144,8 @@ TextEncoding DecodeTextLines(std::string_view bytes,
     // Slices small enough for the decoded text to stay in the cache and to
     // reuse the same memory.
     constexpr std::size_t kSlice = 1 << 14;
-    const std::string_view text = bytes.substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
+    const std::string_view text =
+        bytes.substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
     for (std::size_t begin = 0; begin < text.size();) {
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
         ForEachLine(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(text.substr(begin, end - begin))
@@ -174,7 +176,7 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t co
 // The code page converter is called once a slice, which costs far less than
 // a call a line.
 bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
-                    const ByteSink& put)
+                   const ByteSink& put)
 {
     constexpr std::size_t kSlice = 1 << 14;
     count = std::min(count, lines.size());
@@ -206,18 +208,6 @@ bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, 
         }
     }
     return slice.empty() || put(EncodeSlice(slice));
-}
-
-bool ReplaceFile(const std::u16string& path, std::string_view bytes)
-{
-    return ReplaceFileWith(path, [bytes](const ByteSink& put) { return put(bytes); });
-}
-
-bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                          std::size_t count, bool utf8)
-{
-    return ReplaceFileWith(
-        path, [&](const ByteSink& put) { return EncodeLinesTo(lines, count, utf8, put); });
 }
 
 }  // namespace platform

@@ -43,34 +43,19 @@ TextEncoding DecodeTextLines(std::string_view bytes,
 // in the ANSI code page without a mark ("?" for what it cannot encode).
 std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8);
 
-// Takes the bytes of a text a part at a time; false when the part could not
-// be written.
+// Hands a part of the encoded text to its destination; false when the part
+// could not be taken.
 using ByteSink = std::function<bool(std::string_view part)>;
 
-// EncodeLines a slice at a time: each slice's bytes go to `put`; false as
-// soon as `put` is.
+// EncodeLines a slice of many lines at a time, each slice's bytes handed to
+// `put`; false as soon as `put` is.
 bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
-                const ByteSink& put);
-
-// Replaces `path` with `bytes` in one step: written to a temporary file in
-// the same folder, then moved over `path`. False, with no temporary file
-// left, when any step fails.
-bool ReplaceFile(const std::u16string& path, std::string_view bytes);
-
-// ReplaceFile for content made in parts: `write` hands each part to the sink
-// it is given, which is false when the part could not be written; `write`
-// then gives up and returns false.
-bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write);
-
-// ReplaceFile with EncodeLines(lines, count, utf8), encoded and written a
-// slice at a time: a large answer is never held encoded as a whole.
-bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                          std::size_t count, bool utf8);
+                   const ByteSink& put);
 
 // What the text files read and written lost to the ANSI code page.
 struct TextLosses {
-    std::size_t undecodedBytes = 0;      // each read as U+FFFD
-    std::size_t firstUndecodedLine = 0;  // counted from 1; 0 when none
+    std::size_t undecodedBytes = 0;       // each read as U+FFFD
+    std::size_t firstUndecodedLine = 0;   // counted from 1; 0 when none
     std::size_t unencodedCharacters = 0;  // each written as "?"
 };
 

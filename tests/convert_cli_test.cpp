@@ -16,10 +16,12 @@ struct ConvertRun {
     std::string out, err;
 };
 
-ConvertRun Convert(const std::vector<std::u16string>& args)
+// Runs the converter with `input` as its standard input.
+ConvertRun Convert(const std::vector<std::u16string>& args, std::string_view input = {})
 {
+    std::istringstream in{std::string(input)};
     std::ostringstream out, err;
-    const int status = RunConvert(args, out, err);
+    const int status = RunConvert(args, in, out, err);
     return ConvertRun{status, out.str(), err.str()};
 }
 
@@ -87,7 +89,7 @@ TEST_F(ConvertTest, RefusesBadArgumentsAndWritesNothing)
         {{file, file, o, out}, "more than one FILE"},
         {{missing}, "no such file"},
         {{missing, o, out}, "no such file"},
-        {{folder.dir().File(""), o, out}, "no such file"},
+        {{folder.dir().File(""), o, out}, "is a folder, not a file"},
     };
     for (const auto& c : cases) {
         const ConvertRun run = Convert(c.args);
