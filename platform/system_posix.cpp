@@ -137,12 +137,18 @@ void RemovePendingTemporaryFile() noexcept
     if (pendingTemporarySet != 0) ::unlink(pendingTemporary);
 }
 
+// A signal that the program was started to ignore (nohup, a shell's
+// background job) stays ignored: it would end the program otherwise.
 void RemoveTemporaryFileOnTermination()
 {
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndEnd;
     ::sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 namespace native {
