@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -114,6 +115,25 @@ TEST(CodePage, EncodesWhatItCanAndQuestionMarksTheRest)
     EXPECT_EQ(platform::EncodeAnsi(u"a\U0001F600b"), "a??b");
     EXPECT_EQ(platform::EncodeAnsi(u"a\xD800"), "a?");
     EXPECT_EQ(platform::EncodeAnsi(u""), "");
+}
+
+TEST(CodePage, CountsWhatItCouldNotConvert)
+{
+    const CodePageScope japanese(932);
+    platform::CodePageLosses decoded;
+    EXPECT_EQ(platform::DecodeAnsi("a\x81 b\x82", decoded), u"a\uFFFD b\uFFFD");
+    EXPECT_EQ((std::pair{decoded.count, decoded.firstOffset}),
+              (std::pair<std::size_t, std::size_t>{2, 1}));
+
+    // A character beyond the Basic Multilingual Plane is two "?" but one loss.
+    platform::CodePageLosses encoded;
+    EXPECT_EQ(platform::EncodeAnsi(u"a\U0001F600b한", encoded), "a??b?");
+    EXPECT_EQ((std::pair{encoded.count, encoded.firstOffset}),
+              (std::pair<std::size_t, std::size_t>{2, 2}));
+
+    platform::CodePageLosses none;
+    platform::EncodeAnsi(platform::DecodeAnsi("hd \x90\x7D", none), none);
+    EXPECT_EQ(none.count, 0u);
 }
 
 TEST(CodePage, ConvertsLongTextsWhole)
@@ -253,6 +273,23 @@ TEST(Unicode, DecodesUtf8AndReplacesEachBadSequence)
     for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.bytes), c.text) << c.name;
 }
 
+TEST(Unicode, LinuxNamesSurviveTheWayThroughUtf16)
+{
+    const std::string names[] = {
+        "JWC_TEMP.TXT",
+        "\xE5\x9B\xB3\xE9\x9D\xA2.txt",  // UTF-8
+        "sel\xFF\xFE.txt",               // bytes that begin nothing
+        "\x90\x7D\x96\xCA.txt",          // code page 932
+        "a\xC0\xAF\xE0\x80\xAF\xED\xA0\x80"
+        "b",                     // overlong forms, an encoded surrogate
+        "cut \xE3\x81",          // a sequence cut short
+        "\xF0\x90\x82\x80\x80",  // U+10080, whose second half looks escaped
+    };
+    for (const std::string& name : names)
+        EXPECT_EQ(platform::PathBytes(platform::PathFromBytes(name)), name) << name;
+    EXPECT_EQ(platform::PathFromBytes("\xE5\x9B\xB3\xF0\x90\x82\x80"), u"図\U00010080");
+}
+
 TEST(Unicode, EncodesUtf16AsUtf8AndReplacesLoneSurrogates)
 {
     const struct {
@@ -313,26 +350,33 @@ TEST(EncodeLines, EncodesLargeAnswersAsOneText)
               "\xEF\xBB\xBF" + platform::Utf16ToUtf8(joined));
 }
 
-TEST(ReplaceFile, WritesAndReplacesInOneStep)
+platform::SaveResult Save(const std::u16string& path, std::string_view bytes,
+                          platform::SaveMode mode = platform::SaveMode::ReplaceOnly)
+{
+    return platform::SaveFile(
+        path, [bytes](const platform::ByteSink& put) { return put(bytes); }, mode);
+}
+
+TEST(SaveFile, WritesAndReplacesInOneStep)
 {
     TempDir dir;
     const std::u16string path = dir.File("out 点.txt");
-    ASSERT_TRUE(platform::ReplaceFile(path, "first"));
+    ASSERT_TRUE(Save(path, "first"));
     EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), "first");
-    ASSERT_TRUE(platform::ReplaceFile(path, std::string_view("x\0y", 3)));
+    ASSERT_TRUE(Save(path, std::string_view("x\0y", 3)));
     EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), std::string("x\0y", 3));
-    ASSERT_TRUE(platform::ReplaceFile(path, ""));
+    ASSERT_TRUE(Save(path, ""));
     EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), "");
     EXPECT_EQ(FileCount(dir.path()), 1u);
 }
 
-TEST(ReplaceFile, FailsWithoutLeavingATemporaryFile)
+TEST(SaveFile, FailsWithoutLeavingATemporaryFile)
 {
     TempDir dir;
     std::filesystem::create_directory(std::filesystem::path(dir.File("folder")));
-    EXPECT_FALSE(platform::ReplaceFile(dir.File("no-such-folder/out.txt"), "x"));
-    EXPECT_FALSE(platform::ReplaceFile(dir.File("folder"), "x"));
-    EXPECT_FALSE(platform::ReplaceFile(u"", "x"));
+    EXPECT_FALSE(Save(dir.File("no-such-folder/out.txt"), "x"));
+    EXPECT_FALSE(Save(dir.File("folder"), "x"));
+    EXPECT_FALSE(Save(u"", "x"));
     EXPECT_EQ(FileCount(dir.path()), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.File("folder"))));
 }
@@ -343,8 +387,7 @@ TEST(TextFile, LinesSurviveAWriteAndARead)
     const std::vector<std::u16string> lines = {u"hd", u"ch 1.5 -2 1 0 \"図面ｱ", u"", u"pt 0 0"};
     TempDir dir;
     for (const bool utf8 : {true, false}) {
-        ASSERT_TRUE(
-            platform::ReplaceFile(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
+        ASSERT_TRUE(Save(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
         const auto decoded = platform::ReadTextFile(dir.File("t.txt"));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi);
