@@ -1,6 +1,7 @@
 #include "app/convert_cli.h"
 
 #include "app/conversion.h"
+#include "app/version.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "util/my_func.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
     "                      default: the system's\n"
     "  -o OUT              where to write the answer\n"
     "  --help              show this text\n"
+    "  --version           show the program's name and version\n"
     "\n"
     "Exit status: 0 done, 1 the answer could not be written, 2 bad arguments or\n"
     "an unreadable FILE; nothing is written unless the status is 0 or 1.\n";
@@ -42,6 +44,7 @@ struct Options {
     std::u16string file = u"JWC_TEMP.TXT";
     std::optional<std::u16string> output;
     bool help = false;
+    bool version = false;
 };
 
 std::string Utf8(std::u16string_view text)
@@ -91,6 +94,8 @@ Options ParseArguments(const std::vector<std::u16string>& args)
                 optionsEnded = true;
             } else if (arg == u"--help" || arg == u"-h") {
                 options.help = true;
+            } else if (arg == u"--version") {
+                options.version = true;
             } else if (arg == u"--kind") {
                 const std::u16string& text = value();
                 const std::optional<int> kind = ParseInteger(text, -1, 6);
@@ -173,6 +178,10 @@ int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::
         const Options options = ParseArguments(args);
         if (options.help) {
             out << kUsage;
+            return kConvertOk;
+        }
+        if (options.version) {
+            out << "k318-convert " K318_VERSION "\n";
             return kConvertOk;
         }
         return Convert(options, err);

@@ -1,6 +1,8 @@
 // k318-convert: its arguments, exit statuses and the answer it writes.
 #include "app/convert_cli.h"
 
+#include "app/version.h"
+
 #include "platform/code_page.h"
 #include "tool_folder.h"
 
@@ -104,6 +106,16 @@ TEST_F(ConvertTest, HelpPrintsTheUsage)
     const ConvertRun run = Convert({u"--help"});
     EXPECT_EQ(run.status, kConvertOk);
     EXPECT_TRUE(run.out.starts_with("usage: k318-convert [--kind I]")) << run.out;
+    EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+TEST_F(ConvertTest, VersionPrintsTheNameAndTheProjectVersionAndConvertsNothing)
+{
+    const ConvertRun run = Convert({u"--version", File()});
+    EXPECT_EQ(run.status, kConvertOk);
+    EXPECT_EQ(run.out, "k318-convert " K318_VERSION "\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
 }
 
