@@ -63,8 +63,8 @@ for message in "${messages[@]}"; do
     grep -qF "$message" "$guide" || fail "guide-ja.html does not explain \"$message\""
 done
 
-grep -q '^MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
-grep -qF 'Copyright (c) 2026 the k318 authors' "$top/LICENSE.txt" || fail "LICENSE.txt names no copyright holder"
+grep -qs '^MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+grep -qsF 'Copyright (c) 2026 the k318 authors' "$top/LICENSE.txt" || fail "LICENSE.txt names no copyright holder"
 
 if [ "$failures" -gt 0 ]; then
     echo "release ZIP: $failures checks FAILED"
