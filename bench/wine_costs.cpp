@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -22,23 +22,37 @@ constexpr UINT kCodePage = 932;
 constexpr std::size_t kSlice = 1 << 14;  // the converter's slice of text
 constexpr int kRounds = 5;
 
-// The best of a few rounds, in milliseconds: the machine may be busy.
+// The thread's own time, user and system, in milliseconds: on a busy
+// machine it varies far less than the wall time.
+double ThreadMilliseconds()
+{
+    FILETIME created{}, ended{}, system{}, user{};
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &system, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<double>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 |
+                                   t.dwLowDateTime);
+    };
+    return (ticks(system) + ticks(user)) / 1e4;  // 100 ns ticks
+}
+
+// The least time of a few rounds.
 double BestMilliseconds(const std::function<void()>& work)
 {
     double best = 1e300;
     for (int round = 0; round < kRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadMilliseconds();
         work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        best = std::min(best, ThreadMilliseconds() - start);
     }
     return best;
 }
 
 void Report(const char* what, double milliseconds, std::size_t count, const char* unit)
 {
-    std::printf("| %s | %.1f | %zu %s |\n", what, milliseconds, count, unit);
+    if (count == 0)
+        std::printf("| %s | %.0f | |\n", what, milliseconds);
+    else
+        std::printf("| %s | %.0f | %zu %s |\n", what, milliseconds, count, unit);
 }
 
 int ToInt(std::size_t size)
@@ -86,7 +100,9 @@ void DecodeSliceAsciiFirst(std::string_view bytes, std::u16string& out)
         const std::string_view line = bytes.substr(begin, end - begin);
         if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
             if (pending < begin) DecodeSlice(bytes.substr(pending, begin - pending), out);
-            out.append(line.begin(), line.end());
+            const std::size_t at = out.size();
+            out.resize(at + line.size());
+            std::copy(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
             pending = end;
         }
         begin = end;
@@ -116,7 +132,10 @@ void EncodeSliceAsciiFirst(std::u16string_view text, std::string& out)
         if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; })) {
             if (pending < begin)
                 EncodeSlice(text.substr(pending, begin - pending), WC_NO_BEST_FIT_CHARS, "?", out);
-            for (const char16_t c : line) out.push_back(static_cast<char>(c));
+            const std::size_t at = out.size();
+            out.resize(at + line.size());
+            std::transform(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t c) { return static_cast<char>(c); });
             pending = end;
         }
         begin = end;
@@ -192,6 +211,15 @@ void TimeHeap(std::u16string_view text)
                for (const std::u16string_view line : lines) buffer.emplace_back(line);
            }),
            0, "");
+    // Memory touched once before: what is left is the allocator's own work.
+    std::vector<char> warm(text.size() * 2 + lines.size() * 64, 1);
+    Report("the same lines from a bump allocator over memory touched before", BestMilliseconds([&] {
+               std::pmr::monotonic_buffer_resource arena(warm.data(), warm.size());
+               std::pmr::vector<std::pmr::u16string> buffer(&arena);
+               buffer.reserve(lines.size());
+               for (const std::u16string_view line : lines) buffer.emplace_back(line);
+           }),
+           0, "");
     Report("the same lines in one text with their ends", BestMilliseconds([&] {
                std::u16string all;
                std::vector<std::uint32_t> ends;
@@ -255,8 +283,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wine_costs: cannot read %s\n", argv[1]);
         return 2;
     }
-    std::printf("%zu bytes, best of %d rounds\n\n| step | ms | calls |\n|---|---:|---:|\n",
-                bytes.size(), kRounds);
+    std::printf(
+        "%zu bytes, least CPU time of %d rounds\n\n| step | CPU ms | calls |\n|---|---:|---:|\n",
+        bytes.size(), kRounds);
     std::u16string text;
     TimeCodePages(bytes, text);
     TimeHeap(text);
