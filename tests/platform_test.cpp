@@ -2,7 +2,9 @@
 #include "platform/file_system.h"
 #include "platform/save_file.h"
 #include "platform/text_file.h"
-#include "test_support.h"
+#include "support/scoped_state.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -401,7 +403,7 @@ TEST(ProgramPath, NamesTheRunningProgram)
 {
     const std::u16string path = platform::ProgramPath();
     const std::u16string name = std::filesystem::path(path).stem().u16string();
-    EXPECT_EQ(name, u"unit_tests");
+    EXPECT_EQ(name, u"platform_tests");
     EXPECT_TRUE(platform::IsRegularFile(path));
 }
 

@@ -4,7 +4,7 @@
 #include "exchange/jww_gaibu.h"
 #include "platform/fault_seam.h"
 #include "platform/save_file.h"
-#include "tool_folder.h"
+#include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
 

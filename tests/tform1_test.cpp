@@ -1,7 +1,7 @@
 // The dialog's course from show to close, on a window in memory.
 #include "app/tform1.h"
 
-#include "tool_folder.h"
+#include "support/tool_folder.h"
 #include "util/my_func.h"
 
 #include <gtest/gtest.h>
