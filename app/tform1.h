@@ -45,7 +45,7 @@ public:
 
 // The status line while the exchange file could not be read at show.
 inline constexpr std::u16string_view kStatusUnreadable =
-    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します。";
+    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します";
 // At OK, when the exchange file still cannot be read.
 inline constexpr std::u16string_view kWarningUnreadable =
     u"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。";

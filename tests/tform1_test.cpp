@@ -135,6 +135,7 @@ std::set<std::string> FileNames(const std::string& dir)
 
 TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
 {
+    const std::string unreadable = "JWC_TEMP.TXT を読めません。ＯＫで読み直します";
     const struct {
         const char* what;
         bool readableAtOk;
@@ -143,13 +144,12 @@ TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
     } cases[] = {
         {"still held at OK",
          false,
-         {"", "JWC_TEMP.TXT を読めません。ＯＫで読み直します。"},
+         {"", unreadable},
          {"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。"},
          {}},
         {"released before OK",
          true,
-         {"", "JWC_TEMP.TXT を読めません。ＯＫで読み直します。", "点マーカ変更中です",
-          "点→点マーカ変更中です", "ファイル生成中です"},
+         {"", unreadable, "点マーカ変更中です", "点→点マーカ変更中です", "ファイル生成中です"},
          {},
          {"0 0 10 0", "pt 5 6 1 30 -3", "pt 1 2 1 0 -3", "pt 3 4 1 0 -3"}},
     };
@@ -160,8 +160,7 @@ TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
         WriteBytes(other.ExchangePath(), kSelection);
         std::optional<UnreadableFile> held(std::in_place, other.ExchangePath());
         d.form.FormShow();
-        EXPECT_EQ(d.view.statuses, (std::vector<std::string>{
-                                       "", "JWC_TEMP.TXT を読めません。ＯＫで読み直します。"}));
+        EXPECT_EQ(d.view.statuses, (std::vector<std::string>{"", unreadable}));
         if (c.readableAtOk) held.reset();
 
         d.form.Button1Click();
