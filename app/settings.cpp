@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 
 #include "platform/file_system.h"
+#include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
 
@@ -64,7 +65,9 @@ void TForm1::SaveDatFile()
     const std::vector<std::u16string> lines{IntToText(view_.Left()), IntToText(view_.Top()),
                                             IntToText(view_.KindIndex()), view_.ScaleText(),
                                             FlagToText(view_.RestyleChecked())};
-    if (platform::ReplaceFile(DatFile, platform::EncodeLines(lines, lines.size(), true))) return;
+    if (platform::SaveLines(DatFile, lines, lines.size(), true,
+                            platform::SaveMode::InPlaceFallback))
+        return;
     // Without the file the next run starts from the defaults rather than from
     // an older state that this run could not replace.
     if (HasFile(DatFile)) RemoveFile(DatFile);

@@ -2,7 +2,7 @@
 // the exchange file in one save.
 #include "exchange/command_line.h"
 #include "exchange/jww_gaibu.h"
-#include "platform/text_file.h"
+#include "platform/save_file.h"
 #include "util/my_func.h"
 
 #include <utility>
@@ -47,12 +47,13 @@ void TJGdata::StopJwwGaibu()
 bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
     static const std::vector<std::u16string> kEmptyAnswer{u"hq"};
-    const bool saved = t_MemN == 0 ? platform::ReplaceFileWithLines(fn, kEmptyAnswer, 1, MojiCode)
-                                   : platform::ReplaceFileWithLines(
-                                         fn, t_Mem, static_cast<std::size_t>(t_MemN), MojiCode);
-    if (saved) return true;
-    // The host must not read an old selection back as the answer: it would
-    // draw every entity a second time.
+    const bool empty = t_MemN == 0;
+    const std::vector<std::u16string>& lines = empty ? kEmptyAnswer : t_Mem;
+    const std::size_t count = empty ? 1 : static_cast<std::size_t>(t_MemN);
+    if (platform::SaveLines(fn, lines, count, MojiCode, platform::SaveMode::InPlaceFallback))
+        return true;
+    // No way of writing the answer worked. The host must not read an old
+    // selection back as the answer: it would draw every entity a second time.
     if (HasFile(fn)) RemoveFile(fn);
     return false;
 }

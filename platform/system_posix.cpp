@@ -1,15 +1,19 @@
 // Files, program path and keyboard on Linux. Paths arrive as UTF-16 and go
 // to the kernel as UTF-8, the file-name convention of Linux desktops.
 #include "platform/code_page.h"
+#include "platform/fault_seam.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 #include "platform/memory.h"
-#include "platform/text_file.h"
+#include "platform/native_file.h"
+#include "platform/save_file.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -29,43 +33,40 @@ std::string NativePath(const std::u16string& path)
     return Utf16ToUtf8(path);
 }
 
-// What Windows refuses as a path before touching the disk, in POSIX terms:
-// a name of blanks only, and a NUL that would cut the name short.
-bool IsUsablePath(const std::u16string& path)
+// A call that the fault seam fails, failed as the system would.
+bool Refuse(int cause)
 {
-    if (path.find_first_not_of(u' ') == std::u16string::npos) return false;
-    return path.find(u'\0') == std::u16string::npos;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Creates a file of a fresh name beside `target`; -1 when none can be made.
-int CreateSibling(const std::string& target, std::string& name)
-{
-    static std::atomic<unsigned> serial{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+    errno = cause;
+    return false;
 }
 
 // The replacement keeps the permissions of the file it replaces.
-bool KeepMode(int fd, const std::string& target)
+bool KeepMode(int fd, const std::string& like)
 {
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) return true;
+    if (::stat(like.c_str(), &st) != 0) return true;
     return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+int OpenNew(const std::string& path)
+{
+    if (FailsNow(FileOperation::Create)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// The name of a save's temporary file, kept where a signal handler can read
+// it without allocating; `pendingTemporarySet` says whether it holds one.
+char pendingTemporary[4096];
+volatile std::sig_atomic_t pendingTemporarySet = 0;
+
+void RemoveTemporaryAndEnd(int signal)
+{
+    RemovePendingTemporaryFile();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
 }
 
 KeyProbe escKeyProbe = nullptr;
@@ -74,18 +75,17 @@ KeyProbe escKeyProbe = nullptr;
 
 bool IsRegularFile(const std::u16string& path)
 {
-    struct stat st {};
-    return IsUsablePath(path) && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return native::KindOf(path) == native::NodeKind::Regular;
 }
 
 bool EraseFile(const std::u16string& path)
 {
-    return IsUsablePath(path) && ::unlink(NativePath(path).c_str()) == 0;
+    return native::IsUsablePath(path) && native::Remove(path);
 }
 
 std::optional<std::string> ReadFileBytes(const std::u16string& path)
 {
-    if (!IsUsablePath(path)) return std::nullopt;
+    if (!native::IsUsablePath(path)) return std::nullopt;
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string bytes;
@@ -118,21 +118,153 @@ std::u16string ProgramPath()
     }
 }
 
-bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write)
+void RemovePendingTemporaryFile() noexcept
 {
-    if (!IsUsablePath(path)) return false;
-    const std::string target = NativePath(path);
-    std::string temporary;
-    const int fd = CreateSibling(target, temporary);
-    if (fd < 0) return false;
-    const bool written = KeepMode(fd, target) &&
-                         write([fd](std::string_view part) { return WriteAll(fd, part); }) &&
-                         ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    if (pendingTemporarySet != 0) ::unlink(pendingTemporary);
 }
+
+void RemoveTemporaryFileOnTermination()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndEnd;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+namespace native {
+
+// What Windows refuses as a path before touching the disk, in POSIX terms:
+// a name of blanks only, and a NUL that would cut the name short.
+bool IsUsablePath(const std::u16string& path)
+{
+    if (path.find_first_not_of(u' ') == std::u16string::npos) return false;
+    return path.find(u'\0') == std::u16string::npos;
+}
+
+NodeKind KindOf(const std::u16string& path)
+{
+    struct stat st {};
+    if (!IsUsablePath(path) || ::stat(NativePath(path).c_str(), &st) != 0) return NodeKind::Missing;
+    if (S_ISREG(st.st_mode)) return NodeKind::Regular;
+    return S_ISDIR(st.st_mode) ? NodeKind::Folder : NodeKind::Other;
+}
+
+// A link that leads nowhere yet is followed one step, so that the save
+// creates the file it names instead of replacing it.
+std::u16string LinkTarget(const std::u16string& path)
+{
+    const std::string link = NativePath(path);
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (char* resolved = ::realpath(link.c_str(), nullptr)) {
+        const std::u16string target = Utf8ToUtf16(resolved);
+        std::free(resolved);
+        return target;
+    }
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(length));
+    if (target.front() != '/') target = link.substr(0, link.rfind('/') + 1) + target;
+    return Utf8ToUtf16(target);
+}
+
+bool File::Write(std::string_view bytes)
+{
+    if (FailsNow(FileOperation::Write)) return Refuse(ENOSPC);
+    const int fd = static_cast<int>(handle_);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool File::Truncate()
+{
+    return valid() && ::ftruncate(static_cast<int>(handle_), 0) == 0;
+}
+
+bool File::Flush()
+{
+    if (FailsNow(FileOperation::Flush)) return Refuse(EIO);
+    return ::fsync(static_cast<int>(handle_)) == 0;
+}
+
+bool File::Close()
+{
+    if (!valid()) return true;
+    const int fd = static_cast<int>(handle_);
+    handle_ = kNone;
+    return ::close(fd) == 0;
+}
+
+File CreateFresh(const std::u16string& path, const std::u16string& like)
+{
+    const std::string name = NativePath(path);
+    int fd = OpenNew(name);
+    if (fd < 0 && errno == EEXIST && Remove(path)) fd = OpenNew(name);
+    if (fd < 0) return File();
+    File file(fd);
+    if (KeepMode(fd, NativePath(like))) return file;
+    const int cause = errno;
+    file.Close();
+    ::unlink(name.c_str());
+    errno = cause;
+    return File();
+}
+
+File OpenForWriting(const std::u16string& path, bool create)
+{
+    if (FailsNow(FileOperation::Create)) {
+        errno = EACCES;
+        return File();
+    }
+    const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0);
+    return File(::open(NativePath(path).c_str(), flags, 0666));
+}
+
+bool Move(const std::u16string& from, const std::u16string& to)
+{
+    if (FailsNow(FileOperation::Rename)) return Refuse(EACCES);
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool Remove(const std::u16string& path)
+{
+    if (FailsNow(FileOperation::Remove)) return Refuse(EACCES);
+    return ::unlink(NativePath(path).c_str()) == 0;
+}
+
+std::string LastError()
+{
+    return std::strerror(errno);
+}
+
+void SetInvalidPathError()
+{
+    errno = EINVAL;
+}
+
+void KeepPendingTemporary(const std::u16string& path)
+{
+    pendingTemporarySet = 0;
+    const std::string name = NativePath(path);
+    if (name.size() >= sizeof pendingTemporary) return;
+    name.copy(pendingTemporary, name.size());
+    pendingTemporary[name.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_release);
+    pendingTemporarySet = 1;
+}
+
+void ForgetPendingTemporary()
+{
+    pendingTemporarySet = 0;
+}
+
+}  // namespace native
 
 // Fresh memory is what a large conversion pays most for: each page costs a
 // fault and a clearing, far more under a hypervisor. So freed memory stays

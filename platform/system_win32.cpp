@@ -1,15 +1,18 @@
 // Files, program path and keyboard on Windows, by wide-character API.
+#include "platform/code_page.h"
+#include "platform/fault_seam.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 #include "platform/memory.h"
-#include "platform/text_file.h"
+#include "platform/native_file.h"
+#include "platform/save_file.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 
 #include <windows.h>
-// windows.h maps ReplaceFile to the system's own function of that name.
-#undef ReplaceFile
 
 namespace platform {
 
@@ -18,12 +21,6 @@ namespace {
 const wchar_t* Wide(const std::u16string& path)
 {
     return reinterpret_cast<const wchar_t*>(path.c_str());
-}
-
-// A NUL would cut the name short and reach another file.
-bool IsUsablePath(const std::u16string& path)
-{
-    return !path.empty() && path.find(u'\0') == std::u16string::npos;
 }
 
 // Closes a file handle when it goes out of scope.
@@ -94,44 +91,37 @@ bool IsValidForDeletion(const std::u16string& path)
 
 // Files
 
-// A link whose target opens, or is held open by another program, counts as
-// a file.
-bool TargetIsFile(const std::u16string& path)
+// A call that the fault seam fails, failed as the system would.
+bool Refuse(DWORD cause)
 {
-    const FileHandle file(CreateFileW(Wide(path), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return GetLastError() == ERROR_SHARING_VIOLATION;
-    BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileInformationByHandle(file.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    SetLastError(cause);
+    return false;
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes)
+HANDLE CreateNew(const std::u16string& path)
 {
-    while (!bytes.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-        bytes.remove_prefix(written);
+    if (FailsNow(FileOperation::Create)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
     }
-    return true;
+    return CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
-// Creates a file of a fresh name beside `target`; an invalid handle when
-// none can be made.
-HANDLE CreateSibling(const std::u16string& target, std::u16string& name)
+HANDLE HandleOf(std::intptr_t handle)
 {
-    static std::atomic<unsigned> serial{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix =
-            ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
-        name = target + std::u16string(suffix.begin(), suffix.end());
-        const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
-    }
-    return INVALID_HANDLE_VALUE;
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// The name of a save's temporary file, kept where the console's handler can
+// read it without allocating; `pendingTemporarySet` says whether it holds one.
+wchar_t pendingTemporary[32768];
+std::atomic<bool> pendingTemporarySet{false};
+
+BOOL WINAPI RemoveTemporaryAndEnd(DWORD)
+{
+    RemovePendingTemporaryFile();
+    return FALSE;
 }
 
 KeyProbe escKeyProbe = nullptr;
@@ -140,21 +130,25 @@ KeyProbe escKeyProbe = nullptr;
 
 bool IsRegularFile(const std::u16string& path)
 {
-    if (!IsUsablePath(path)) return false;
+    if (!native::IsUsablePath(path)) return false;
     const DWORD attributes = GetFileAttributesW(Wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_SHARING_VIOLATION;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return TargetIsFile(path);
+    // A link counts when its target opens or is held open by another program.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const native::NodeKind kind = native::KindOf(path);
+        return kind != native::NodeKind::Missing && kind != native::NodeKind::Folder;
+    }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool EraseFile(const std::u16string& path)
 {
-    return IsValidForDeletion(path) && DeleteFileW(Wide(path)) != 0;
+    return IsValidForDeletion(path) && native::Remove(path);
 }
 
 std::optional<std::string> ReadFileBytes(const std::u16string& path)
 {
-    if (!IsUsablePath(path)) return std::nullopt;
+    if (!native::IsUsablePath(path)) return std::nullopt;
     const FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) return std::nullopt;
@@ -186,23 +180,169 @@ std::u16string ProgramPath()
     }
 }
 
-bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write)
+void RemovePendingTemporaryFile() noexcept
 {
-    if (!IsUsablePath(path)) return false;
-    std::u16string temporary;
-    bool written = false;
-    {
-        const FileHandle file(CreateSibling(path, temporary));
-        if (!file.valid()) return false;
-        written = write([&file](std::string_view part) { return WriteAll(file.get(), part); }) &&
-                  FlushFileBuffers(file.get());
-    }
-    if (written && MoveFileExW(Wide(temporary), Wide(path),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(Wide(temporary));
-    return false;
+    if (pendingTemporarySet.load()) DeleteFileW(pendingTemporary);
 }
+
+void RemoveTemporaryFileOnTermination()
+{
+    SetConsoleCtrlHandler(RemoveTemporaryAndEnd, TRUE);
+}
+
+namespace native {
+
+// A NUL would cut the name short and reach another file.
+bool IsUsablePath(const std::u16string& path)
+{
+    return !path.empty() && path.find(u'\0') == std::u16string::npos;
+}
+
+// A file held open by another program without sharing is still a file.
+NodeKind KindOf(const std::u16string& path)
+{
+    const FileHandle file(CreateFileW(Wide(path), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid())
+        return GetLastError() == ERROR_SHARING_VIOLATION ? NodeKind::Regular : NodeKind::Missing;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return NodeKind::Other;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) return NodeKind::Regular;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::Folder
+                                                                   : NodeKind::Regular;
+}
+
+std::u16string LinkTarget(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return path;
+    const FileHandle file(CreateFileW(Wide(path), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return path;
+    std::u16string target(MAX_PATH, u'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            file.get(), reinterpret_cast<wchar_t*>(target.data()),
+            static_cast<DWORD>(target.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return path;
+        if (length < target.size()) {
+            target.resize(length);
+            return target;
+        }
+        target.resize(length);
+    }
+}
+
+bool File::Write(std::string_view bytes)
+{
+    if (FailsNow(FileOperation::Write)) return Refuse(ERROR_DISK_FULL);
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(HandleOf(handle_), bytes.data(), chunk, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool File::Truncate()
+{
+    LARGE_INTEGER start{};
+    return valid() && SetFilePointerEx(HandleOf(handle_), start, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(HandleOf(handle_));
+}
+
+bool File::Flush()
+{
+    if (FailsNow(FileOperation::Flush)) return Refuse(ERROR_WRITE_FAULT);
+    return FlushFileBuffers(HandleOf(handle_)) != 0;
+}
+
+bool File::Close()
+{
+    if (!valid()) return true;
+    const HANDLE handle = HandleOf(handle_);
+    handle_ = kNone;
+    return CloseHandle(handle) != 0;
+}
+
+File CreateFresh(const std::u16string& path, const std::u16string&)
+{
+    HANDLE handle = CreateNew(path);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && Remove(path))
+        handle = CreateNew(path);
+    if (handle == INVALID_HANDLE_VALUE) return File();
+    return File(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// Shared as the host shares the files it hands over, so that a file held
+// open by another program can still be written.
+File OpenForWriting(const std::u16string& path, bool create)
+{
+    if (FailsNow(FileOperation::Create)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return File();
+    }
+    const HANDLE handle = CreateFileW(
+        Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return File();
+    return File(reinterpret_cast<std::intptr_t>(handle));
+}
+
+bool Move(const std::u16string& from, const std::u16string& to)
+{
+    if (FailsNow(FileOperation::Rename)) return Refuse(ERROR_ACCESS_DENIED);
+    return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+           0;
+}
+
+bool Remove(const std::u16string& path)
+{
+    if (FailsNow(FileOperation::Remove)) return Refuse(ERROR_ACCESS_DENIED);
+    return DeleteFileW(Wide(path)) != 0;
+}
+
+std::string LastError()
+{
+    const DWORD cause = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, cause, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string message(reinterpret_cast<const char16_t*>(text), length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
+                                message.back() == u' ' || message.back() == u'.'))
+        message.pop_back();
+    if (message.empty()) return "system error " + std::to_string(cause);
+    return Utf16ToUtf8(message);
+}
+
+void SetInvalidPathError()
+{
+    SetLastError(ERROR_INVALID_NAME);
+}
+
+void KeepPendingTemporary(const std::u16string& path)
+{
+    pendingTemporarySet = false;
+    if (path.size() >= std::size(pendingTemporary)) return;
+    path.copy(reinterpret_cast<char16_t*>(pendingTemporary), path.size());
+    pendingTemporary[path.size()] = L'\0';
+    pendingTemporarySet = true;
+}
+
+void ForgetPendingTemporary()
+{
+    pendingTemporarySet = false;
+}
+
+}  // namespace native
 
 // The process heap of Windows keeps freed memory for reuse by itself.
 void PrepareHeapForLargeFiles() {}

@@ -56,12 +56,12 @@ std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limi
     return bytes.size();
 }
 
-// Encodes lines, each followed by CR LF, a slice of many lines at a time,
-// and hands each slice's bytes to `put`; false as soon as `put` is. The
-// code page converter is called once a slice, which costs far less than a
+}  // namespace
+
+// The code page converter is called once a slice, which costs far less than a
 // call a line.
-bool EncodeInSlices(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
-                    const ByteSink& put)
+bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
+                   const ByteSink& put)
 {
     constexpr std::size_t kSlice = 1 << 14;
     count = std::min(count, lines.size());
@@ -94,6 +94,8 @@ bool EncodeInSlices(const std::vector<std::u16string>& lines, std::size_t count,
     }
     return slice.empty() || put(EncodeAnsi(slice));
 }
+
+namespace {
 
 DecodedText Decode(std::string_view bytes)
 {
@@ -149,23 +151,11 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
 std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
 {
     std::string bytes;
-    EncodeInSlices(lines, count, utf8, [&bytes](std::string_view part) {
+    EncodeLinesTo(lines, count, utf8, [&bytes](std::string_view part) {
         bytes += part;
         return true;
     });
     return bytes;
-}
-
-bool ReplaceFile(const std::u16string& path, std::string_view bytes)
-{
-    return ReplaceFileWith(path, [bytes](const ByteSink& put) { return put(bytes); });
-}
-
-bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                          std::size_t count, bool utf8)
-{
-    return ReplaceFileWith(
-        path, [&](const ByteSink& put) { return EncodeInSlices(lines, count, utf8, put); });
 }
 
 }  // namespace platform

@@ -40,21 +40,14 @@ std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
 // in the ANSI code page without a mark ("?" for what it cannot encode).
 std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8);
 
-// Replaces `path` with `bytes` in one step: written to a temporary file in
-// the same folder, then moved over `path`. False, with no temporary file
-// left, when any step fails.
-bool ReplaceFile(const std::u16string& path, std::string_view bytes);
-
-// ReplaceFile for content made in parts: `write` hands each part to the sink
-// it is given, which is false when the part could not be written; `write`
-// then gives up and returns false.
+// Hands a part of the encoded text to its destination; false when the part
+// could not be taken.
 using ByteSink = std::function<bool(std::string_view part)>;
-bool ReplaceFileWith(const std::u16string& path, const std::function<bool(const ByteSink&)>& write);
 
-// ReplaceFile with EncodeLines(lines, count, utf8), encoded and written a
-// slice at a time: a large answer is never held encoded as a whole.
-bool ReplaceFileWithLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                          std::size_t count, bool utf8);
+// EncodeLines a slice of many lines at a time, each slice's bytes handed to
+// `put`; false as soon as `put` is.
+bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
+                   const ByteSink& put);
 
 template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line)

@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -313,26 +314,33 @@ TEST(EncodeLines, EncodesLargeAnswersAsOneText)
               "\xEF\xBB\xBF" + platform::Utf16ToUtf8(joined));
 }
 
-TEST(ReplaceFile, WritesAndReplacesInOneStep)
+platform::SaveResult Save(const std::u16string& path, std::string_view bytes,
+                          platform::SaveMode mode = platform::SaveMode::ReplaceOnly)
+{
+    return platform::SaveFile(
+        path, [bytes](const platform::ByteSink& put) { return put(bytes); }, mode);
+}
+
+TEST(SaveFile, WritesAndReplacesInOneStep)
 {
     TempDir dir;
     const std::u16string path = dir.File("out 点.txt");
-    ASSERT_TRUE(platform::ReplaceFile(path, "first"));
+    ASSERT_TRUE(Save(path, "first"));
     EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), "first");
-    ASSERT_TRUE(platform::ReplaceFile(path, std::string_view("x\0y", 3)));
+    ASSERT_TRUE(Save(path, std::string_view("x\0y", 3)));
     EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), std::string("x\0y", 3));
-    ASSERT_TRUE(platform::ReplaceFile(path, ""));
+    ASSERT_TRUE(Save(path, ""));
     EXPECT_EQ(ReadBytes(dir.path() + "/out 点.txt"), "");
     EXPECT_EQ(FileCount(dir.path()), 1u);
 }
 
-TEST(ReplaceFile, FailsWithoutLeavingATemporaryFile)
+TEST(SaveFile, FailsWithoutLeavingATemporaryFile)
 {
     TempDir dir;
     std::filesystem::create_directory(std::filesystem::path(dir.File("folder")));
-    EXPECT_FALSE(platform::ReplaceFile(dir.File("no-such-folder/out.txt"), "x"));
-    EXPECT_FALSE(platform::ReplaceFile(dir.File("folder"), "x"));
-    EXPECT_FALSE(platform::ReplaceFile(u"", "x"));
+    EXPECT_FALSE(Save(dir.File("no-such-folder/out.txt"), "x"));
+    EXPECT_FALSE(Save(dir.File("folder"), "x"));
+    EXPECT_FALSE(Save(u"", "x"));
     EXPECT_EQ(FileCount(dir.path()), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.File("folder"))));
 }
@@ -343,8 +351,7 @@ TEST(TextFile, LinesSurviveAWriteAndARead)
     const std::vector<std::u16string> lines = {u"hd", u"ch 1.5 -2 1 0 \"図面ｱ", u"", u"pt 0 0"};
     TempDir dir;
     for (const bool utf8 : {true, false}) {
-        ASSERT_TRUE(
-            platform::ReplaceFile(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
+        ASSERT_TRUE(Save(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
         const auto decoded = platform::ReadTextFile(dir.File("t.txt"));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi);

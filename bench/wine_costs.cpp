@@ -1,0 +1,295 @@
+// wine-costs: times the system services that k318-convert.exe leans on, each
+// used as the converter uses it and in a cheaper way, on a CP932 selection:
+// the heap under a million small blocks, the code page conversions, fresh
+// memory and file writes. Built and run under Wine by bench/wine-costs; it
+// tells where the Windows build's time goes without changing the program.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr UINT kCodePage = 932;
+constexpr std::size_t kSlice = 1 << 14;  // the converter's slice of text
+constexpr int kRounds = 5;
+
+// The thread's own time, user and system, in milliseconds: on a busy
+// machine it varies far less than the wall time.
+double ThreadMilliseconds()
+{
+    FILETIME created{}, ended{}, system{}, user{};
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &system, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<double>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 |
+                                   t.dwLowDateTime);
+    };
+    return (ticks(system) + ticks(user)) / 1e4;  // 100 ns ticks
+}
+
+// The least time of a few rounds.
+double BestMilliseconds(const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = ThreadMilliseconds();
+        work();
+        best = std::min(best, ThreadMilliseconds() - start);
+    }
+    return best;
+}
+
+void Report(const char* what, double milliseconds, std::size_t count, const char* unit)
+{
+    if (count == 0)
+        std::printf("| %s | %.0f | |\n", what, milliseconds);
+    else
+        std::printf("| %s | %.0f | %zu %s |\n", what, milliseconds, count, unit);
+}
+
+int ToInt(std::size_t size)
+{
+    return static_cast<int>(size);
+}
+
+// ---- Code page conversions
+
+// Bytes of a DBCS code page cut after a line break, so that no character
+// is cut: CR and LF are never trail bytes.
+std::vector<std::string_view> Slices(std::string_view bytes)
+{
+    std::vector<std::string_view> slices;
+    while (!bytes.empty()) {
+        std::size_t end = std::min(bytes.size(), kSlice);
+        while (end < bytes.size() && bytes[end - 1] != '\n') ++end;
+        slices.push_back(bytes.substr(0, end));
+        bytes.remove_prefix(end);
+    }
+    return slices;
+}
+
+// As the converter decodes: a size call, then the conversion.
+void DecodeSlice(std::string_view bytes, std::u16string& out)
+{
+    const int length = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                                           ToInt(bytes.size()), nullptr, 0);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(length));
+    MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(), ToInt(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data() + at), length);
+}
+
+// Lines of ASCII widened in place; a run of lines with other bytes goes to
+// the system in one call. CR and LF are never trail bytes, so the runs hold
+// whole characters.
+void DecodeSliceAsciiFirst(std::string_view bytes, std::u16string& out)
+{
+    std::size_t pending = 0;  // start of the lines that wait for the system
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        std::size_t end = bytes.find('\n', begin);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string_view line = bytes.substr(begin, end - begin);
+        if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
+            if (pending < begin) DecodeSlice(bytes.substr(pending, begin - pending), out);
+            const std::size_t at = out.size();
+            out.resize(at + line.size());
+            std::copy(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+            pending = end;
+        }
+        begin = end;
+    }
+    if (pending < bytes.size()) DecodeSlice(bytes.substr(pending), out);
+}
+
+void EncodeSlice(std::u16string_view text, DWORD flags, const char* fallback, std::string& out)
+{
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = WideCharToMultiByte(kCodePage, flags, wide, ToInt(text.size()), nullptr, 0,
+                                           fallback, nullptr);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(length));
+    WideCharToMultiByte(kCodePage, flags, wide, ToInt(text.size()), out.data() + at, length,
+                        fallback, nullptr);
+}
+
+void EncodeSliceAsciiFirst(std::u16string_view text, std::string& out)
+{
+    std::size_t pending = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find(u'\n', begin);
+        end = end == std::u16string_view::npos ? text.size() : end + 1;
+        const std::u16string_view line = text.substr(begin, end - begin);
+        if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; })) {
+            if (pending < begin)
+                EncodeSlice(text.substr(pending, begin - pending), WC_NO_BEST_FIT_CHARS, "?", out);
+            const std::size_t at = out.size();
+            out.resize(at + line.size());
+            std::transform(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t c) { return static_cast<char>(c); });
+            pending = end;
+        }
+        begin = end;
+    }
+    if (pending < text.size()) EncodeSlice(text.substr(pending), WC_NO_BEST_FIT_CHARS, "?", out);
+}
+
+void TimeCodePages(std::string_view bytes, std::u16string& text)
+{
+    const std::vector<std::string_view> slices = Slices(bytes);
+    const auto decode = [&](void (*slice)(std::string_view, std::u16string&)) {
+        return [&, slice] {
+            text.clear();
+            for (const std::string_view s : slices) slice(s, text);
+        };
+    };
+    Report("MultiByteToWideChar, 16 KiB slices (as now)", BestMilliseconds(decode(DecodeSlice)),
+           2 * slices.size(), "calls");
+    const std::u16string now = text;
+    Report("ASCII lines widened, the others MultiByteToWideChar",
+           BestMilliseconds(decode(DecodeSliceAsciiFirst)), 0, "");
+    if (text != now) std::puts("ASCII-first decoding differs");
+
+    std::vector<std::u16string_view> wideSlices;
+    for (std::size_t at = 0; at < text.size(); at += kSlice)
+        wideSlices.push_back(std::u16string_view(text).substr(at, kSlice));
+    std::string out;
+    const auto encode = [&](const std::function<void(std::u16string_view)>& slice) {
+        return [&, slice] {
+            out.clear();
+            for (const std::u16string_view s : wideSlices) slice(s);
+        };
+    };
+    Report(
+        "WideCharToMultiByte, no best fit, \"?\" (as now)",
+        BestMilliseconds(encode([&](auto s) { EncodeSlice(s, WC_NO_BEST_FIT_CHARS, "?", out); })),
+        2 * wideSlices.size(), "calls");
+    const std::string encodedNow = out;
+    Report("WideCharToMultiByte, default flags",
+           BestMilliseconds(encode([&](auto s) { EncodeSlice(s, 0, nullptr, out); })), 0, "");
+    Report("ASCII lines narrowed, the others WideCharToMultiByte",
+           BestMilliseconds(encode([&](auto s) { EncodeSliceAsciiFirst(s, out); })), 0, "");
+    if (out != encodedNow) std::puts("ASCII-first encoding differs");
+}
+
+// ---- The heap under one block a line
+
+std::vector<std::u16string_view> Lines(std::u16string_view text)
+{
+    std::vector<std::u16string_view> lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find(u'\n', begin);
+        if (end == std::u16string_view::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+void TimeHeap(std::u16string_view text)
+{
+    const std::vector<std::u16string_view> lines = Lines(text);
+    Report("lines as std::vector<std::u16string>, made and freed (as now)", BestMilliseconds([&] {
+               std::vector<std::u16string> buffer;
+               buffer.reserve(lines.size());
+               for (const std::u16string_view line : lines) buffer.emplace_back(line);
+           }),
+           lines.size(), "lines");
+    Report("the same lines from a bump allocator", BestMilliseconds([&] {
+               std::pmr::monotonic_buffer_resource arena(text.size() * 2 + lines.size() * 16);
+               std::pmr::vector<std::pmr::u16string> buffer(&arena);
+               buffer.reserve(lines.size());
+               for (const std::u16string_view line : lines) buffer.emplace_back(line);
+           }),
+           0, "");
+    // Memory touched once before: what is left is the allocator's own work.
+    std::vector<char> warm(text.size() * 2 + lines.size() * 64, 1);
+    Report("the same lines from a bump allocator over memory touched before", BestMilliseconds([&] {
+               std::pmr::monotonic_buffer_resource arena(warm.data(), warm.size());
+               std::pmr::vector<std::pmr::u16string> buffer(&arena);
+               buffer.reserve(lines.size());
+               for (const std::u16string_view line : lines) buffer.emplace_back(line);
+           }),
+           0, "");
+    Report("the same lines in one text with their ends", BestMilliseconds([&] {
+               std::u16string all;
+               std::vector<std::uint32_t> ends;
+               all.reserve(text.size());
+               ends.reserve(lines.size());
+               for (const std::u16string_view line : lines) {
+                   all += line;
+                   ends.push_back(static_cast<std::uint32_t>(all.size()));
+               }
+           }),
+           0, "");
+}
+
+// ---- Fresh memory and files
+
+void TimeFreshMemory(std::size_t bytes)
+{
+    Report("256 MiB fresh from the system, cleared", BestMilliseconds([bytes] {
+               void* memory =
+                   VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+               for (std::size_t at = 0; at < bytes; at += 4096) static_cast<char*>(memory)[at] = 1;
+               VirtualFree(memory, 0, MEM_RELEASE);
+           }),
+           bytes / 4096, "pages");
+}
+
+void TimeWrites(const char* path, std::string_view bytes)
+{
+    const auto write = [&](std::size_t chunk, bool flush) {
+        return [&, chunk, flush] {
+            const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+                DWORD written = 0;
+                const std::size_t size = std::min(chunk, bytes.size() - at);
+                WriteFile(file, bytes.data() + at, static_cast<DWORD>(size), &written, nullptr);
+            }
+            if (flush) FlushFileBuffers(file);
+            CloseHandle(file);
+            DeleteFileA(path);
+        };
+    };
+    Report("WriteFile, 16 KiB a call, then FlushFileBuffers (as now)",
+           BestMilliseconds(write(kSlice, true)), (bytes.size() + kSlice - 1) / kSlice, "calls");
+    Report("WriteFile, 16 KiB a call, no flush", BestMilliseconds(write(kSlice, false)), 0, "");
+    Report("WriteFile, 1 MiB a call, no flush", BestMilliseconds(write(1 << 20, false)),
+           (bytes.size() + (1 << 20) - 1) / (1 << 20), "calls");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: wine_costs SELECTION SCRATCH-FILE\n", stderr);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) {
+        std::fprintf(stderr, "wine_costs: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    std::printf(
+        "%zu bytes, least CPU time of %d rounds\n\n| step | CPU ms | calls |\n|---|---:|---:|\n",
+        bytes.size(), kRounds);
+    std::u16string text;
+    TimeCodePages(bytes, text);
+    TimeHeap(text);
+    TimeFreshMemory(256u << 20);
+    TimeWrites(argv[2], bytes);
+    return 0;
+}

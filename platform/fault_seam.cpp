@@ -1,0 +1,68 @@
+#include "platform/fault_seam.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+struct Failure {
+    bool active = false;
+    FileOperation operation = FileOperation::Create;
+    unsigned at = 0;
+    bool fired = false;
+};
+
+// A handful of switches at once is all a test needs.
+std::array<Failure, 8> failures;
+std::array<unsigned, kFileOperationCount> calls{};
+
+std::size_t Index(FileOperation operation)
+{
+    return static_cast<std::size_t>(operation);
+}
+
+void UpdateArmed()
+{
+    fault_seam::armed = false;
+    for (const Failure& failure : failures) fault_seam::armed |= failure.active;
+}
+
+}  // namespace
+
+FailNth::FailNth(FileOperation operation, unsigned n) : slot_(failures.size())
+{
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        if (failures[i].active) continue;
+        failures[i] = {true, operation, calls[Index(operation)] + n, false};
+        slot_ = i;
+        UpdateArmed();
+        return;
+    }
+    throw std::logic_error("FailNth: too many switches armed at once");
+}
+
+FailNth::~FailNth()
+{
+    failures[slot_].active = false;
+    UpdateArmed();
+}
+
+bool FailNth::fired() const
+{
+    return failures[slot_].fired;
+}
+
+bool fault_seam::FailsNowSlow(FileOperation operation)
+{
+    const unsigned call = ++calls[Index(operation)];
+    bool fails = false;
+    for (Failure& failure : failures) {
+        if (!failure.active || failure.operation != operation || failure.at != call) continue;
+        failure.fired = true;
+        fails = true;
+    }
+    return fails;
+}
+
+}  // namespace platform

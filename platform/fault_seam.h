@@ -1,0 +1,40 @@
+// A switch for tests: makes a chosen call of the file operations that the
+// savers make fail as the system would, so that every failure path can be
+// made to happen. Off, it costs one load of a flag per operation.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace platform {
+
+enum class FileOperation { Create, Write, Flush, Rename, Remove };
+inline constexpr std::size_t kFileOperationCount = 5;
+
+// While it lives, the n-th call (counted from 1) of `operation` from now on
+// fails. Several may be armed at once, also for the same operation.
+class FailNth {
+public:
+    FailNth(FileOperation operation, unsigned n);
+    ~FailNth();
+    FailNth(const FailNth&) = delete;
+    FailNth& operator=(const FailNth&) = delete;
+    // Whether the call came and was failed.
+    bool fired() const;
+
+private:
+    std::size_t slot_;
+};
+
+namespace fault_seam {
+inline bool armed = false;
+bool FailsNowSlow(FileOperation operation);
+}  // namespace fault_seam
+
+// For the file code: whether this call of `operation` is to fail.
+inline bool FailsNow(FileOperation operation)
+{
+    return fault_seam::armed && fault_seam::FailsNowSlow(operation);
+}
+
+}  // namespace platform
