@@ -90,10 +90,16 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
     return report;
 }
 
-int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status)
+bool ComposeAnswer(TJGdata& jg)
 {
     jg.SendMem(u"hd");
     jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    return jg.t_MemN > 0 && jg.t_Mem[0] == u"hd";
+}
+
+int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status)
+{
+    ComposeAnswer(jg);
     status(kStatusWriting);
     if (!jg.SaveTempFile(exchangeFile)) return 0;
     // An empty buffer, after an abort with Esc, is saved as the single line "hq".

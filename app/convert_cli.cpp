@@ -3,9 +3,13 @@
 #include "app/conversion.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/key_state.h"
+#include "platform/save_file.h"
+#include "platform/text_file.h"
 #include "util/my_func.h"
 
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -28,11 +32,18 @@ constexpr std::string_view kUsage =
     "  --no-restyle        leave the selected point markers as they are\n"
     "  --ansi-codepage N   code page of files without a byte-order mark;\n"
     "                      default: the system's\n"
-    "  -o OUT              where to write the answer\n"
+    "  -o OUT              where to write the answer; a pipe or a device is\n"
+    "                      written into, a file replaced in one step\n"
     "  --help              show this text\n"
     "\n"
-    "Exit status: 0 done, 1 the answer could not be written, 2 bad arguments or\n"
-    "an unreadable FILE; nothing is written unless the status is 0 or 1.\n";
+    "FILE - reads the selection from standard input, OUT - writes the answer\n"
+    "to standard output. Bytes that do not decode in the code page and\n"
+    "characters that it cannot hold are counted in warnings.\n"
+    "\n"
+    "Exit status: 0 done, 1 the answer could not be written (OUT is left as it\n"
+    "was), 2 bad arguments or an unreadable FILE (nothing is written).\n";
+
+constexpr std::u16string_view kStandardStream = u"-";
 
 struct Options {
     int32_t kindIndex = 2;
@@ -137,45 +148,163 @@ std::string EncodingName(const TJGdata& jg)
     return jg.MojiCode ? "UTF-8" : "ANSI code page " + std::to_string(platform::AnsiCodePage());
 }
 
-int Convert(const Options& options, std::ostream& err)
+std::string OutputName(const std::u16string& output)
+{
+    return output == kStandardStream ? "standard output" : Utf8(output);
+}
+
+void UseCodePage(int codePage)
+{
+    if (!platform::IsCodePageAvailable(codePage))
+        throw BadInput("code page " + std::to_string(codePage) +
+                       " is not available on this system for exchange files");
+    platform::SetAnsiCodePage(codePage);
+}
+
+// Pipes and devices are refused as FILE: a read from them may wait for a
+// writer or never end, and the answer would go back into them.
+std::string NotAFile(const std::u16string& file, platform::FileKind kind)
+{
+    switch (kind) {
+        case platform::FileKind::Missing:
+            return "no such file: " + Utf8(file);
+        case platform::FileKind::Folder:
+            return Utf8(file) + " is a folder, not a file";
+        case platform::FileKind::Fifo:
+            return Utf8(file) + " is a FIFO, not a file (- reads standard input)";
+        case platform::FileKind::Device:
+            return Utf8(file) + " is a device, not a file";
+        default:
+            return Utf8(file) + " is not a file";
+    }
+}
+
+std::string ReadSelection(const std::u16string& file, std::istream& in)
+{
+    if (file == kStandardStream) {
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (in.bad()) throw BadInput("cannot read standard input");
+        return bytes;
+    }
+    const platform::FileKind kind = platform::KindOfFile(file);
+    if (kind != platform::FileKind::Regular) throw BadInput(NotAFile(file, kind));
+    std::optional<std::string> bytes = platform::ReadFileBytes(file);
+    if (!bytes) throw BadInput("cannot read " + Utf8(file));
+    return std::move(*bytes);
+}
+
+// Why the answer could not be written, or nothing when it was.
+using WriteFailure = std::optional<std::string>;
+
+WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
+{
+    const bool written = platform::EncodeLinesTo(
+                             jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
+                             [&out](std::string_view part) {
+                                 out.write(part.data(), static_cast<std::streamsize>(part.size()));
+                                 return out.good();
+                             }) &&
+                         out.flush().good();
+    if (written) return std::nullopt;
+    return "cannot write the answer to standard output";
+}
+
+// What became of the file that a failed save was to write.
+std::string Aftermath(const std::u16string& output, platform::FileKind kindBefore)
+{
+    switch (kindBefore) {
+        case platform::FileKind::Regular:
+            return "; " + Utf8(output) + " is unchanged";
+        case platform::FileKind::Missing:
+            return "; " + Utf8(output) + " was not created";
+        default:
+            return "";
+    }
+}
+
+WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output)
+{
+    const platform::FileKind kindBefore = platform::KindOfFile(output);
+    const platform::SaveResult saved =
+        platform::SaveLines(output, jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
+                            platform::SaveMode::ReplaceOnly);
+    if (saved) return std::nullopt;
+    return "cannot write " + Utf8(output) + ": " + saved.error + Aftermath(output, kindBefore);
+}
+
+void WarnOfLosses(const platform::TextLosses& losses, std::ostream& err)
+{
+    const std::string codePage = "ANSI code page " + std::to_string(platform::AnsiCodePage());
+    if (losses.undecodedBytes > 0)
+        err << "k318-convert: warning: " << losses.undecodedBytes << " bytes did not decode in "
+            << codePage << " (the first in line " << losses.firstUndecodedLine
+            << "); --ansi-codepage names the file's code page\n";
+    if (losses.unencodedCharacters > 0)
+        err << "k318-convert: warning: " << losses.unencodedCharacters
+            << " characters of the answer are not in " << codePage << " and became \"?\"\n";
+}
+
+int Convert(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const MarkerChoice choice{MarkerCode(options.kindIndex), AcceptedScale(options.scaleText),
                               options.restyle};
-    if (options.codePage) {
-        if (!platform::IsCodePageAvailable(*options.codePage))
-            throw BadInput("code page " + std::to_string(*options.codePage) +
-                           " is not available on this system");
-        platform::SetAnsiCodePage(*options.codePage);
-    }
-    if (!platform::IsRegularFile(options.file))
-        throw BadInput("no such file: " + Utf8(options.file));
+    if (options.codePage) UseCodePage(*options.codePage);
+    const platform::TextLossTally tally;
     TJGdata jg;
-    if (!jg.OpenTempFile(options.file)) throw BadInput("cannot read " + Utf8(options.file));
+    jg.OpenTempText(ReadSelection(options.file, in));
     jg.S_Init();
     const std::u16string& output = options.output ? *options.output : options.file;
     const ConversionReport report =
-        ConvertPointsToMarkers(jg, choice, output, [](std::u16string_view) {});
-    if (report.linesWritten == 0) {
-        err << "k318-convert: cannot write " << Utf8(output) << "\n";
+        ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
+    if (!ComposeAnswer(jg)) {
+        err << "k318-convert: the answer was cut short; nothing was written to "
+            << OutputName(output) << "\n";
+        return kConvertSaveFailed;
+    }
+    const WriteFailure failure =
+        output == kStandardStream ? WriteToStream(jg, out) : SaveToFile(jg, output);
+    WarnOfLosses(tally.losses(), err);
+    if (failure) {
+        err << "k318-convert: " << *failure << "\n";
         return kConvertSaveFailed;
     }
     err << "k318-convert: " << report.pointsConverted << " points converted, "
-        << report.markersRestyled << " markers restyled, " << report.linesWritten
-        << " lines written to " << Utf8(output) << " (" << EncodingName(jg) << ")\n";
+        << report.markersRestyled << " markers restyled, " << jg.t_MemN << " lines written to "
+        << OutputName(output) << " (" << EncodingName(jg) << ")\n";
     return kConvertOk;
 }
 
+int PrintUsage(std::ostream& out, std::ostream& err)
+{
+    if (out << kUsage << std::flush) return kConvertOk;
+    err << "k318-convert: cannot write the usage to standard output\n";
+    return kConvertSaveFailed;
+}
+
+// On Windows the key state is the whole system's: Esc held in any window
+// would cut the answer short. The converter has no window of its own, so
+// the key counts as up while it runs.
+class EscKeyIgnored {
+public:
+    EscKeyIgnored() : saved_(platform::SetEscKeyProbe([] { return false; })) {}
+    ~EscKeyIgnored() { platform::SetEscKeyProbe(saved_); }
+    EscKeyIgnored(const EscKeyIgnored&) = delete;
+    EscKeyIgnored& operator=(const EscKeyIgnored&) = delete;
+
+private:
+    platform::KeyProbe saved_;
+};
+
 }  // namespace
 
-int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err)
+int RunConvert(const std::vector<std::u16string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err)
 {
     try {
         const Options options = ParseArguments(args);
-        if (options.help) {
-            out << kUsage;
-            return kConvertOk;
-        }
-        return Convert(options, err);
+        if (options.help) return PrintUsage(out, err);
+        const EscKeyIgnored escKeyIgnored;
+        return Convert(options, in, out, err);
     } catch (const BadInput& e) {
         err << "k318-convert: " << e.what() << "\n";
         if (dynamic_cast<const UsageError*>(&e)) err << "try k318-convert --help\n";

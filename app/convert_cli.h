@@ -1,6 +1,7 @@
 // k318-convert: what the dialog's OK does, for scripts and batch work.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@ inline constexpr int kConvertOk = 0;
 inline constexpr int kConvertSaveFailed = 1;
 inline constexpr int kConvertBadInput = 2;
 
-// Runs the converter with the arguments after the program name; the usage
-// goes to `out`, messages and the summary line to `err`, both in UTF-8.
-int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err);
+// Runs the converter with the arguments after the program name. The
+// selection comes from `in` when FILE is "-", the answer goes to `out` when
+// OUT is "-"; the usage goes to `out`, messages, warnings and the summary
+// line to `err` in UTF-8. The streams take bytes as they are.
+int RunConvert(const std::vector<std::u16string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err);

@@ -1,26 +1,37 @@
-// Entry of k318-convert: the arguments as UTF-16, whatever the system.
+// Entry of k318-convert: the arguments as UTF-16, whatever the system, and
+// the standard streams as bytes.
 #include "app/convert_cli.h"
 
-#include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/save_file.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 int wmain(int argc, wchar_t** argv)
 {
+    // Text mode would turn the answer's CR LF into CR CR LF and end a piped
+    // selection at its first Ctrl+Z.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    platform::RemoveTemporaryFileOnTermination();
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    return RunConvert(args, std::cout, std::cerr);
+    return RunConvert(args, std::cin, std::cout, std::cerr);
 }
 #else
 int main(int argc, char** argv)
 {
     platform::PrepareHeapForLargeFiles();
+    platform::RemoveTemporaryFileOnTermination();
     std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(platform::Utf8ToUtf16(argv[i]));
-    return RunConvert(args, std::cout, std::cerr);
+    for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
+    return RunConvert(args, std::cin, std::cout, std::cerr);
 }
 #endif

@@ -262,6 +262,9 @@ public:
     // Output buffer and file (output.cpp).
     void StopJwwGaibu();
     bool OpenTempFile(const std::u16string& fn);  // reader.cpp
+    // OpenTempFile on the bytes of an exchange file that the caller has read,
+    // such as a selection piped to a program.
+    void OpenTempText(std::string_view bytes);  // reader.cpp
     bool SaveTempFile(const std::u16string& fn);
     void S_Init();
     void SendMem(const std::u16string& s);

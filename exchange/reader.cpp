@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "exchange/jww_gaibu.h"
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
 
@@ -766,9 +767,15 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
 {
     MojiCode = false;
     if (!HasFile(fn)) return false;
-    const std::optional<platform::TextEncoding> encoding =
-        platform::ReadTextLines(fn, [this](std::u16string_view line) { ParseLine(line); });
-    if (!encoding) return false;
-    MojiCode = *encoding == platform::TextEncoding::Utf8;
+    const std::optional<std::string> bytes = platform::ReadFileBytes(fn);
+    if (!bytes) return false;
+    OpenTempText(*bytes);
     return true;
+}
+
+void TJGdata::OpenTempText(std::string_view bytes)
+{
+    const platform::TextEncoding encoding =
+        platform::DecodeTextLines(bytes, [this](std::u16string_view line) { ParseLine(line); });
+    MojiCode = encoding == platform::TextEncoding::Utf8;
 }

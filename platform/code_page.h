@@ -9,13 +9,31 @@ namespace platform {
 
 int AnsiCodePage();
 void SetAnsiCodePage(int codePage);
-// Whether the system can convert text in `codePage`.
+// Whether the system converts text in `codePage` as exchange files need it:
+// ASCII kept as it is both ways, with the very flags the conversions use.
 bool IsCodePageAvailable(int codePage);
+// Whether the system has a conversion for `codePage` at all.
+bool IsKnownCodePage(int codePage);
+
+// What a conversion could not carry over: how many bytes did not decode or
+// how many characters could not be encoded, and where the first of them
+// begins in the input (in bytes for both directions).
+struct CodePageLosses {
+    std::size_t count = 0;
+    std::size_t firstOffset = 0;
+
+    void Add(std::size_t offset)
+    {
+        if (count++ == 0) firstOffset = offset;
+    }
+};
 
 // Bytes that do not decode become U+FFFD; the rest is still decoded.
 std::u16string DecodeAnsi(std::string_view bytes);
+std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses);
 // Characters that the code page cannot hold become "?".
 std::string EncodeAnsi(std::u16string_view text);
+std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses);
 
 #ifndef _WIN32
 // The code page Windows would use for a POSIX locale name ("ja_JP.UTF-8").

@@ -102,7 +102,8 @@ static_assert(std::endian::native == std::endian::little, "UTF-16LE is the in-me
 
 // Runs `cd` over all of `in`, appending to `out` (a string of bytes or of
 // UTF-16 code units). Where it stops at input it cannot convert,
-// `onInvalid(out)` appends a stand-in and says how many bytes to skip.
+// `onInvalid(out, offset)` appends a stand-in for the input at `offset` and
+// says how many bytes to skip.
 template <class Out, class InvalidFn>
 void Convert(iconv_t cd, std::string_view in, Out& out, InvalidFn&& onInvalid)
 {
@@ -122,7 +123,7 @@ void Convert(iconv_t cd, std::string_view in, Out& out, InvalidFn&& onInvalid)
             continue;
         }
         out.resize(used);
-        const std::size_t skip = std::min(onInvalid(out), inLeft);
+        const std::size_t skip = std::min(onInvalid(out, in.size() - inLeft), inLeft);
         inPtr += skip;
         inLeft -= skip;
         used = out.size();
@@ -131,21 +132,40 @@ void Convert(iconv_t cd, std::string_view in, Out& out, InvalidFn&& onInvalid)
     out.resize(used);
 }
 
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// The second half of a character beyond the Basic Multilingual Plane, whose
+// first half has been counted already.
+bool IsSecondHalf(std::u16string_view text, std::size_t unit)
+{
+    return unit > 0 && IsHighSurrogate(text[unit - 1]) && text[unit] >= 0xDC00 &&
+           text[unit] <= 0xDFFF;
+}
+
 // Without a converter only ASCII is known.
-std::u16string DecodeAscii(std::string_view bytes)
+std::u16string DecodeAscii(std::string_view bytes, CodePageLosses& losses)
 {
     std::u16string text;
     text.reserve(bytes.size());
-    for (const char b : bytes)
-        text.push_back(static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80) losses.Add(i);
+        text.push_back(b < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD');
+    }
     return text;
 }
 
-std::string EncodeAscii(std::u16string_view text)
+std::string EncodeAscii(std::u16string_view text, CodePageLosses& losses)
 {
     std::string bytes;
     bytes.reserve(text.size());
-    for (const char16_t c : text) bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0x80 && !IsSecondHalf(text, i)) losses.Add(2 * i);
+        bytes.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+    }
     return bytes;
 }
 
@@ -170,41 +190,44 @@ void SetAnsiCodePage(int codePage)
     SelectedCodePage() = codePage;
 }
 
-bool IsCodePageAvailable(int codePage)
+bool IsKnownCodePage(int codePage)
 {
     return codePage == kUtf8CodePage || Converter(true).For(codePage) != nullptr;
 }
 
-std::u16string DecodeAnsi(std::string_view bytes)
+std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
 {
     const int codePage = AnsiCodePage();
     if (codePage == kUtf8CodePage) return Utf8ToUtf16(bytes);
     thread_local Converter decoder(true);
     const iconv_t cd = decoder.For(codePage);
-    if (cd == nullptr) return DecodeAscii(bytes);
+    if (cd == nullptr) return DecodeAscii(bytes, losses);
     std::u16string text;
     // A byte that does not begin a character, or a lead byte cut off at the
     // end, stands for one replacement character; decoding goes on after it.
-    Convert(cd, bytes, text, [](std::u16string& out) {
+    Convert(cd, bytes, text, [&losses](std::u16string& out, std::size_t offset) {
         out.push_back(u'\uFFFD');
+        losses.Add(offset);
         return std::size_t{1};
     });
     return text;
 }
 
-std::string EncodeAnsi(std::u16string_view text)
+std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)
 {
     const int codePage = AnsiCodePage();
     if (codePage == kUtf8CodePage) return Utf16ToUtf8(text);
     thread_local Converter encoder(false);
     const iconv_t cd = encoder.For(codePage);
-    if (cd == nullptr) return EncodeAscii(text);
+    if (cd == nullptr) return EncodeAscii(text, losses);
     const std::string_view utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     std::string bytes;
     // One "?" for each code unit the code page lacks, as Windows writes it:
-    // two for a character beyond the Basic Multilingual Plane.
-    Convert(cd, utf16, bytes, [](std::string& out) {
+    // two for a character beyond the Basic Multilingual Plane, which counts
+    // as one character lost.
+    Convert(cd, utf16, bytes, [&losses, text](std::string& out, std::size_t offset) {
         out += '?';
+        if (!IsSecondHalf(text, offset / 2)) losses.Add(offset);
         return std::size_t{2};
     });
     return bytes;

@@ -38,8 +38,10 @@ std::size_t CharLength(UINT codePage, char lead)
 }
 
 // Character by character, so that each byte that does not decode becomes
-// one replacement character and the rest still decodes.
-void DecodeEachChar(UINT codePage, std::string_view bytes, std::u16string& out)
+// one replacement character and the rest still decodes. `bytes` begins at
+// `offset` in the whole input.
+void DecodeEachChar(UINT codePage, std::string_view bytes, std::size_t offset, std::u16string& out,
+                    CodePageLosses& losses)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -49,13 +51,14 @@ void DecodeEachChar(UINT codePage, std::string_view bytes, std::u16string& out)
             continue;
         }
         out.push_back(u'\uFFFD');
+        losses.Add(offset + i);
         ++i;
     }
 }
 
 // Runs of a few thousand bytes, cut between characters, decode in one call;
 // only a run with a byte that does not decode goes character by character.
-std::u16string DecodeLeniently(UINT codePage, std::string_view bytes)
+std::u16string DecodeLeniently(UINT codePage, std::string_view bytes, CodePageLosses& losses)
 {
     constexpr std::size_t kRun = 4096;
     std::u16string text;
@@ -65,10 +68,40 @@ std::u16string DecodeLeniently(UINT codePage, std::string_view bytes)
         std::size_t end = begin;
         while (end < bytes.size() && end - begin < kRun) end += CharLength(codePage, bytes[end]);
         const std::string_view run = bytes.substr(begin, end - begin);
-        if (!DecodeStrict(codePage, run, text)) DecodeEachChar(codePage, run, text);
+        if (!DecodeStrict(codePage, run, text)) DecodeEachChar(codePage, run, begin, text, losses);
         begin = end;
     }
     return text;
+}
+
+// No best-fit look-alikes: a character the code page lacks is a "?", never a
+// different character that may mean something else in the file. Sets
+// `lossy` when a "?" stands for a character.
+int EncodeStrict(UINT codePage, std::u16string_view text, char* out, int room, BOOL& lossy)
+{
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    return WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()), out, room,
+                               "?", &lossy);
+}
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// Counts the characters of `text` that became "?", one at a time; only for
+// a text that is known to have lost some.
+void CountLosses(UINT codePage, std::u16string_view text, CodePageLosses& losses)
+{
+    char bytes[16];
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length =
+            IsHighSurrogate(text[i]) && i + 1 < text.size() ? std::size_t{2} : std::size_t{1};
+        BOOL lossy = FALSE;
+        EncodeStrict(codePage, text.substr(i, length), bytes, sizeof bytes, lossy);
+        if (lossy) losses.Add(2 * i);
+        i += length;
+    }
 }
 
 }  // namespace
@@ -83,33 +116,30 @@ void SetAnsiCodePage(int codePage)
     SelectedCodePage() = codePage;
 }
 
-bool IsCodePageAvailable(int codePage)
+bool IsKnownCodePage(int codePage)
 {
     return codePage > 0 && IsValidCodePage(static_cast<UINT>(codePage)) != 0;
 }
 
-std::u16string DecodeAnsi(std::string_view bytes)
+std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
 {
     const auto codePage = static_cast<UINT>(AnsiCodePage());
     if (codePage == CP_UTF8) return Utf8ToUtf16(bytes);
     std::u16string text;
     if (DecodeStrict(codePage, bytes, text)) return text;
-    return DecodeLeniently(codePage, bytes);
+    return DecodeLeniently(codePage, bytes, losses);
 }
 
-std::string EncodeAnsi(std::u16string_view text)
+std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)
 {
     const auto codePage = static_cast<UINT>(AnsiCodePage());
     if (codePage == CP_UTF8) return Utf16ToUtf8(text);
     if (text.empty()) return {};
-    // No best-fit look-alikes: a character the code page lacks is a "?",
-    // never a different character that may mean something else in the file.
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()),
-                                           nullptr, 0, "?", nullptr);
+    BOOL lossy = FALSE;
+    const int length = EncodeStrict(codePage, text, nullptr, 0, lossy);
     std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, ToInt(text.size()), bytes.data(),
-                        length, "?", nullptr);
+    EncodeStrict(codePage, text, bytes.data(), length, lossy);
+    if (lossy) CountLosses(codePage, text, losses);
     return bytes;
 }
 

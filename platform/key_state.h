@@ -5,8 +5,10 @@ namespace platform {
 
 bool IsEscKeyDown();
 
-// Tests replace the keyboard with a probe of their own; nullptr restores it.
+// Tests, and programs that have no window to listen for the key, replace
+// the keyboard with a probe of their own; nullptr restores it. Returns the
+// probe it replaces.
 using KeyProbe = bool (*)();
-void SetEscKeyProbe(KeyProbe probe);
+KeyProbe SetEscKeyProbe(KeyProbe probe);
 
 }  // namespace platform

@@ -9,12 +9,8 @@
 
 namespace platform::native {
 
-enum class NodeKind { Missing, Regular, Folder, Other };
-
 // Whether the system could take `path` as a file name at all.
 bool IsUsablePath(const std::u16string& path);
-// What `path` names, links followed.
-NodeKind KindOf(const std::u16string& path);
 // Where the content of `path` lives: the file a link leads to, or `path`.
 std::u16string LinkTarget(const std::u16string& path);
 

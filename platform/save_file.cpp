@@ -3,6 +3,7 @@
 // place when the caller allows it.
 #include "platform/save_file.h"
 
+#include "platform/file_system.h"
 #include "platform/native_file.h"
 
 #include <cstdint>
@@ -90,6 +91,12 @@ SaveResult WriteInPlace(const std::u16string& target, const ByteWriter& write, b
     return result;
 }
 
+// A pipe or a device is the destination itself, never a file to replace.
+bool IsWrittenInPlace(FileKind kind)
+{
+    return kind == FileKind::Fifo || kind == FileKind::Device || kind == FileKind::Other;
+}
+
 }  // namespace
 
 SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMode mode)
@@ -99,8 +106,7 @@ SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMod
         return Failed();
     }
     const std::u16string target = native::LinkTarget(path);
-    if (native::KindOf(target) == native::NodeKind::Other)
-        return WriteInPlace(target, write, false);
+    if (IsWrittenInPlace(KindOfFile(target))) return WriteInPlace(target, write, false);
     SaveResult replaced = ReplaceInOneStep(target, write);
     if (replaced || mode == SaveMode::ReplaceOnly) return replaced;
     const SaveResult inPlace = WriteInPlace(target, write, true);

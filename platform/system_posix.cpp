@@ -1,5 +1,6 @@
 // Files, program path and keyboard on Linux. Paths arrive as UTF-16 and go
-// to the kernel as UTF-8, the file-name convention of Linux desktops.
+// to the kernel as UTF-8, the file-name convention of Linux desktops, or as
+// the very bytes of a name that is not UTF-8 (see PathFromBytes).
 #include "platform/code_page.h"
 #include "platform/fault_seam.h"
 #include "platform/file_system.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -30,7 +32,7 @@ namespace {
 
 std::string NativePath(const std::u16string& path)
 {
-    return Utf16ToUtf8(path);
+    return PathBytes(path);
 }
 
 // A call that the fault seam fails, failed as the system would.
@@ -75,12 +77,24 @@ KeyProbe escKeyProbe = nullptr;
 
 bool IsRegularFile(const std::u16string& path)
 {
-    return native::KindOf(path) == native::NodeKind::Regular;
+    return KindOfFile(path) == FileKind::Regular;
 }
 
 bool EraseFile(const std::u16string& path)
 {
     return native::IsUsablePath(path) && native::Remove(path);
+}
+
+FileKind KindOfFile(const std::u16string& path)
+{
+    struct stat st {};
+    if (!native::IsUsablePath(path) || ::stat(NativePath(path).c_str(), &st) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(st.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return FileKind::Fifo;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::Device;
+    return FileKind::Other;
 }
 
 std::optional<std::string> ReadFileBytes(const std::u16string& path)
@@ -112,7 +126,7 @@ std::u16string ProgramPath()
         if (length < 0) return {};
         if (static_cast<std::size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(length));
-            return Utf8ToUtf16(buffer);
+            return PathFromBytes(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -123,12 +137,18 @@ void RemovePendingTemporaryFile() noexcept
     if (pendingTemporarySet != 0) ::unlink(pendingTemporary);
 }
 
+// A signal that the program was started to ignore (nohup, a shell's
+// background job) stays ignored: it would end the program otherwise.
 void RemoveTemporaryFileOnTermination()
 {
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndEnd;
     ::sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 namespace native {
@@ -141,14 +161,6 @@ bool IsUsablePath(const std::u16string& path)
     return path.find(u'\0') == std::u16string::npos;
 }
 
-NodeKind KindOf(const std::u16string& path)
-{
-    struct stat st {};
-    if (!IsUsablePath(path) || ::stat(NativePath(path).c_str(), &st) != 0) return NodeKind::Missing;
-    if (S_ISREG(st.st_mode)) return NodeKind::Regular;
-    return S_ISDIR(st.st_mode) ? NodeKind::Folder : NodeKind::Other;
-}
-
 // A link that leads nowhere yet is followed one step, so that the save
 // creates the file it names instead of replacing it.
 std::u16string LinkTarget(const std::u16string& path)
@@ -157,7 +169,7 @@ std::u16string LinkTarget(const std::u16string& path)
     struct stat st {};
     if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     if (char* resolved = ::realpath(link.c_str(), nullptr)) {
-        const std::u16string target = Utf8ToUtf16(resolved);
+        const std::u16string target = PathFromBytes(resolved);
         std::free(resolved);
         return target;
     }
@@ -166,7 +178,7 @@ std::u16string LinkTarget(const std::u16string& path)
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
     target.resize(static_cast<std::size_t>(length));
     if (target.front() != '/') target = link.substr(0, link.rfind('/') + 1) + target;
-    return Utf8ToUtf16(target);
+    return PathFromBytes(target);
 }
 
 bool File::Write(std::string_view bytes)
@@ -301,9 +313,9 @@ bool IsEscKeyDown()
     return escKeyProbe != nullptr && escKeyProbe();
 }
 
-void SetEscKeyProbe(KeyProbe probe)
+KeyProbe SetEscKeyProbe(KeyProbe probe)
 {
-    escKeyProbe = probe;
+    return std::exchange(escKeyProbe, probe);
 }
 
 }  // namespace platform

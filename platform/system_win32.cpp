@@ -11,6 +11,7 @@
 #include <atomic>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -135,8 +136,8 @@ bool IsRegularFile(const std::u16string& path)
     if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_SHARING_VIOLATION;
     // A link counts when its target opens or is held open by another program.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const native::NodeKind kind = native::KindOf(path);
-        return kind != native::NodeKind::Missing && kind != native::NodeKind::Folder;
+        const FileKind kind = KindOfFile(path);
+        return kind != FileKind::Missing && kind != FileKind::Folder;
     }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -144,6 +145,30 @@ bool IsRegularFile(const std::u16string& path)
 bool EraseFile(const std::u16string& path)
 {
     return IsValidForDeletion(path) && native::Remove(path);
+}
+
+FileKind KindOfFile(const std::u16string& path)
+{
+    if (!native::IsUsablePath(path)) return FileKind::Missing;
+    const FileHandle file(CreateFileW(Wide(path), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid())
+        return GetLastError() == ERROR_SHARING_VIOLATION ? FileKind::Regular : FileKind::Missing;
+    switch (GetFileType(file.get())) {
+        case FILE_TYPE_DISK:
+            break;
+        case FILE_TYPE_CHAR:
+            return FileKind::Device;
+        case FILE_TYPE_PIPE:
+            return FileKind::Fifo;
+        default:
+            return FileKind::Other;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) return FileKind::Regular;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder
+                                                                   : FileKind::Regular;
 }
 
 std::optional<std::string> ReadFileBytes(const std::u16string& path)
@@ -199,20 +224,6 @@ bool IsUsablePath(const std::u16string& path)
 }
 
 // A file held open by another program without sharing is still a file.
-NodeKind KindOf(const std::u16string& path)
-{
-    const FileHandle file(CreateFileW(Wide(path), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.valid())
-        return GetLastError() == ERROR_SHARING_VIOLATION ? NodeKind::Regular : NodeKind::Missing;
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return NodeKind::Other;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.get(), &info)) return NodeKind::Regular;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::Folder
-                                                                   : NodeKind::Regular;
-}
-
 std::u16string LinkTarget(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(Wide(path));
@@ -353,9 +364,9 @@ bool IsEscKeyDown()
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
-void SetEscKeyProbe(KeyProbe probe)
+KeyProbe SetEscKeyProbe(KeyProbe probe)
 {
-    escKeyProbe = probe;
+    return std::exchange(escKeyProbe, probe);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -56,10 +57,124 @@ std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limi
     return bytes.size();
 }
 
+// Where the losses of this thread are tallied; nullptr when nobody asks.
+thread_local TextLosses* activeLosses = nullptr;
+
+// Lines that end before `offset`: CR LF, a lone CR and a lone LF each end one.
+std::size_t LinesBefore(std::string_view bytes, std::size_t offset)
+{
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            ++lines;
+    return lines;
+}
+
+// A slice of `text`, beginning at `begin`, that did not decode whole.
+void TallyUndecoded(TextLosses& losses, std::string_view text, std::size_t begin,
+                    const CodePageLosses& slice)
+{
+    if (losses.undecodedBytes == 0)
+        losses.firstUndecodedLine = LinesBefore(text, begin + slice.firstOffset) + 1;
+    losses.undecodedBytes += slice.count;
+}
+
+std::u16string DecodeSlice(std::string_view text, std::size_t begin, std::size_t end)
+{
+    CodePageLosses losses;
+    std::u16string decoded = DecodeAnsi(text.substr(begin, end - begin), losses);
+    if (losses.count > 0 && activeLosses != nullptr)
+        TallyUndecoded(*activeLosses, text, begin, losses);
+    return decoded;
+}
+
+std::string EncodeSlice(std::u16string_view slice)
+{
+    CodePageLosses losses;
+    std::string encoded = EncodeAnsi(slice, losses);
+    if (losses.count > 0 && activeLosses != nullptr)
+        activeLosses->unencodedCharacters += losses.count;
+    return encoded;
+}
+
+DecodedText Decode(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark))
+        return {Utf8ToUtf16(bytes.substr(kUtf8Mark.size())), TextEncoding::Utf8};
+    if (bytes.starts_with(kUtf16LEMark))
+        return {DecodeUtf16(bytes.substr(kUtf16LEMark.size()), false), TextEncoding::Utf16LE};
+    if (bytes.starts_with(kUtf16BEMark))
+        return {DecodeUtf16(bytes.substr(kUtf16BEMark.size()), true), TextEncoding::Utf16BE};
+    return {DecodeSlice(bytes, 0, bytes.size()), TextEncoding::Ansi};
+}
+
 }  // namespace
 
-// The code page converter is called once a slice, which costs far less than a
-// call a line.
+TextLossTally::TextLossTally() : outer_(std::exchange(activeLosses, &losses_)) {}
+
+TextLossTally::~TextLossTally()
+{
+    activeLosses = outer_;
+}
+
+std::optional<DecodedText> ReadTextFile(const std::u16string& path)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return Decode(*bytes);
+}
+
+std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
+                                          const std::function<void(std::u16string_view)>& line)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return DecodeTextLines(*bytes, line);
+}
+
+TextEncoding DecodeTextLines(std::string_view bytes,
+                             const std::function<void(std::u16string_view)>& line)
+{
+    const TextEncoding encoding = EncodingByMark(bytes);
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        ForEachLine(Decode(bytes).text, line);
+        return encoding;
+    }
+    // Slices small enough for the decoded text to stay in the cache and to
+    // reuse the same memory.
+    constexpr std::size_t kSlice = 1 << 14;
+    const std::string_view text =
+        bytes.substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = SliceEnd(text, begin, begin + kSlice);
+        ForEachLine(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(text.substr(begin, end - begin))
+                                                   : DecodeSlice(text, begin, end),
+                    line);
+        begin = end;
+    }
+    return encoding;
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    ForEachLine(text, [&lines](std::u16string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
+{
+    std::string bytes;
+    EncodeLinesTo(lines, count, utf8, [&bytes](std::string_view part) {
+        bytes += part;
+        return true;
+    });
+    return bytes;
+}
+
+// The code page converter is called once a slice, which costs far less than
+// a call a line.
 bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
                    const ByteSink& put)
 {
@@ -88,74 +203,11 @@ bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, 
         slice += lines[i];
         slice += u"\r\n";
         if (slice.size() >= kSlice) {
-            if (!put(EncodeAnsi(slice))) return false;
+            if (!put(EncodeSlice(slice))) return false;
             slice.clear();
         }
     }
-    return slice.empty() || put(EncodeAnsi(slice));
-}
-
-namespace {
-
-DecodedText Decode(std::string_view bytes)
-{
-    if (bytes.starts_with(kUtf8Mark))
-        return {Utf8ToUtf16(bytes.substr(kUtf8Mark.size())), TextEncoding::Utf8};
-    if (bytes.starts_with(kUtf16LEMark))
-        return {DecodeUtf16(bytes.substr(kUtf16LEMark.size()), false), TextEncoding::Utf16LE};
-    if (bytes.starts_with(kUtf16BEMark))
-        return {DecodeUtf16(bytes.substr(kUtf16BEMark.size()), true), TextEncoding::Utf16BE};
-    return {DecodeAnsi(bytes), TextEncoding::Ansi};
-}
-
-}  // namespace
-
-std::optional<DecodedText> ReadTextFile(const std::u16string& path)
-{
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return Decode(*bytes);
-}
-
-std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
-                                          const std::function<void(std::u16string_view)>& line)
-{
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) return std::nullopt;
-    const TextEncoding encoding = EncodingByMark(*bytes);
-    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
-        ForEachLine(Decode(*bytes).text, line);
-        return encoding;
-    }
-    // Slices small enough for the decoded text to stay in the cache and to
-    // reuse the same memory.
-    constexpr std::size_t kSlice = 1 << 14;
-    const std::string_view text =
-        std::string_view(*bytes).substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
-    for (std::size_t begin = 0; begin < text.size();) {
-        const std::size_t end = SliceEnd(text, begin, begin + kSlice);
-        const std::string_view slice = text.substr(begin, end - begin);
-        ForEachLine(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(slice) : DecodeAnsi(slice), line);
-        begin = end;
-    }
-    return encoding;
-}
-
-std::vector<std::u16string> SplitLines(std::u16string_view text)
-{
-    std::vector<std::u16string> lines;
-    ForEachLine(text, [&lines](std::u16string_view line) { lines.emplace_back(line); });
-    return lines;
-}
-
-std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
-{
-    std::string bytes;
-    EncodeLinesTo(lines, count, utf8, [&bytes](std::string_view part) {
-        bytes += part;
-        return true;
-    });
-    return bytes;
+    return slice.empty() || put(EncodeSlice(slice));
 }
 
 }  // namespace platform

@@ -35,6 +35,9 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // file cannot be read; then no line is passed.
 std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
                                           const std::function<void(std::u16string_view)>& line);
+// ReadTextLines on the bytes of a file that have been read already.
+TextEncoding DecodeTextLines(std::string_view bytes,
+                             const std::function<void(std::u16string_view)>& line);
 
 // Encodes lines, each followed by CR LF, as UTF-8 with the mark EF BB BF or
 // in the ANSI code page without a mark ("?" for what it cannot encode).
@@ -48,6 +51,29 @@ using ByteSink = std::function<bool(std::string_view part)>;
 // `put`; false as soon as `put` is.
 bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
                    const ByteSink& put);
+
+// What the text files read and written lost to the ANSI code page.
+struct TextLosses {
+    std::size_t undecodedBytes = 0;       // each read as U+FFFD
+    std::size_t firstUndecodedLine = 0;   // counted from 1; 0 when none
+    std::size_t unencodedCharacters = 0;  // each written as "?"
+};
+
+// While it lives, tallies the losses of the text read and written on this
+// thread: a program that reports them looks at one file, the conversions in
+// between need not carry a count.
+class TextLossTally {
+public:
+    TextLossTally();
+    ~TextLossTally();
+    TextLossTally(const TextLossTally&) = delete;
+    TextLossTally& operator=(const TextLossTally&) = delete;
+    const TextLosses& losses() const { return losses_; }
+
+private:
+    TextLosses losses_;
+    TextLosses* outer_;
+};
 
 template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line)

@@ -1,6 +1,7 @@
 // UTF-8 <-> UTF-16, the same on every system. Malformed input never stops a
 // conversion: each bad sequence becomes U+FFFD.
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,9 +91,15 @@ bool IsLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Decodes the sequence that begins with the non-ASCII byte at `in`; moves
-// `in` past the bytes taken, which are at least one.
-char16_t* DecodeSequence(const unsigned char*& in, const unsigned char* end, char16_t* out)
+// The sequence that begins with a non-ASCII byte: its code point when it is
+// valid, and how many bytes it takes, at least one.
+struct Sequence {
+    char32_t codePoint;
+    int taken;
+    bool valid;
+};
+
+Sequence ReadSequence(const unsigned char* in, const unsigned char* end)
 {
     const unsigned char lead = *in;
     const int length = SequenceLength(lead);
@@ -104,11 +111,29 @@ char16_t* DecodeSequence(const unsigned char*& in, const unsigned char* end, cha
         cp = (cp << 6) | (next & 0x3F);
         ++taken;
     }
-    in += taken;
     const bool whole = length > 0 && taken == length;
     const bool valid = whole && cp >= SmallestCodePoint(length) && cp <= 0x10FFFF &&
                        !(cp >= 0xD800 && cp <= 0xDFFF);
-    return PutUtf16(out, valid ? cp : kReplacement);
+    return Sequence{cp, taken, valid};
+}
+
+// Decodes the sequence that begins with the non-ASCII byte at `in`; moves
+// `in` past the bytes taken.
+char16_t* DecodeSequence(const unsigned char*& in, const unsigned char* end, char16_t* out)
+{
+    const Sequence sequence = ReadSequence(in, end);
+    in += sequence.taken;
+    return PutUtf16(out, sequence.valid ? sequence.codePoint : kReplacement);
+}
+
+// A byte that is no part of valid UTF-8 in a name travels as a lone low
+// surrogate, which valid UTF-8 never decodes to.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+bool IsEscapedByte(std::u16string_view text, std::size_t i)
+{
+    return text[i] >= kEscapedByte + 0x80 && text[i] <= kEscapedByte + 0xFF &&
+           !(i > 0 && IsHighSurrogate(text[i - 1]));
 }
 
 }  // namespace
@@ -187,6 +212,43 @@ std::string Utf16ToUtf8(std::u16string_view text)
     std::string bytes(Utf8Length(text), '\0');
     WriteUtf8(text, bytes.data());
     return bytes;
+}
+
+std::u16string PathFromBytes(std::string_view bytes)
+{
+    std::u16string path;
+    path.reserve(bytes.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in < end) {
+        if (*in < 0x80) {
+            path.push_back(*in++);
+            continue;
+        }
+        const Sequence sequence = ReadSequence(in, end);
+        if (sequence.valid) {
+            char16_t units[2];
+            path.append(units, PutUtf16(units, sequence.codePoint));
+        } else {
+            for (int k = 0; k < sequence.taken; ++k)
+                path.push_back(static_cast<char16_t>(kEscapedByte + in[k]));
+        }
+        in += sequence.taken;
+    }
+    return path;
+}
+
+std::string PathBytes(std::u16string_view path)
+{
+    std::string bytes;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!IsEscapedByte(path, i)) continue;
+        bytes += Utf16ToUtf8(path.substr(start, i - start));
+        bytes.push_back(static_cast<char>(path[i] - kEscapedByte));
+        start = i + 1;
+    }
+    return bytes + Utf16ToUtf8(path.substr(start));
 }
 
 }  // namespace platform

@@ -236,6 +236,20 @@ TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
     for (const std::string& line : lines) EXPECT_NE(line, "hd");
 }
 
+TEST_F(WriteAnswerTest, ComposeAnswerTellsWhetherEscCutItShort)
+{
+    for (const bool held : {false, true}) {
+        TJGdata store250;
+        StoreBuilder builder{store250};
+        for (int i = 0; i < 250; ++i) builder.Point(i, 1);
+        store250.S_Init();
+        platform::SetEscKeyProbe(held ? +[] { return true; } : nullptr);
+
+        EXPECT_EQ(ComposeAnswer(store250), !held);
+        EXPECT_EQ(!BufferLines(store250).empty() && BufferLines(store250)[0] == "hd", !held);
+    }
+}
+
 TEST_F(WriteAnswerTest, FailedSaveWritesNothing)
 {
     store.Point(1, 2);

@@ -2,12 +2,34 @@
 #include "app/convert_cli.h"
 
 #include "platform/code_page.h"
+#include "platform/fault_seam.h"
+#include "platform/file_system.h"
+#include "platform/key_state.h"
 #include "tool_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+extern char** environ;
+#endif
 
 namespace {
 
@@ -16,10 +38,12 @@ struct ConvertRun {
     std::string out, err;
 };
 
-ConvertRun Convert(const std::vector<std::u16string>& args)
+// Runs the converter with `input` as its standard input.
+ConvertRun Convert(const std::vector<std::u16string>& args, std::string_view input = {})
 {
+    std::istringstream in{std::string(input)};
     std::ostringstream out, err;
-    const int status = RunConvert(args, out, err);
+    const int status = RunConvert(args, in, out, err);
     return ConvertRun{status, out.str(), err.str()};
 }
 
@@ -87,7 +111,7 @@ TEST_F(ConvertTest, RefusesBadArgumentsAndWritesNothing)
         {{file, file, o, out}, "more than one FILE"},
         {{missing}, "no such file"},
         {{missing, o, out}, "no such file"},
-        {{folder.dir().File(""), o, out}, "no such file"},
+        {{folder.dir().File(""), o, out}, "is a folder, not a file"},
     };
     for (const auto& c : cases) {
         const ConvertRun run = Convert(c.args);
@@ -105,6 +129,56 @@ TEST_F(ConvertTest, HelpPrintsTheUsage)
     EXPECT_EQ(run.status, kConvertOk);
     EXPECT_TRUE(run.out.starts_with("usage: k318-convert [--kind I]")) << run.out;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+#ifndef _WIN32
+TEST_F(ConvertTest, HelpThatCannotBeWrittenFails)
+{
+    std::ofstream full("/dev/full");
+    std::istringstream in;
+    std::ostringstream err;
+    EXPECT_EQ(RunConvert({u"--help"}, in, full, err), kConvertSaveFailed);
+    EXPECT_NE(err.str().find("cannot write the usage"), std::string::npos) << err.str();
+}
+#endif
+
+TEST_F(ConvertTest, RefusesCodePagesThatDoNotKeepTheCommandsAsTheyAre)
+{
+    // EBCDIC, the ISO-2022 family, GB 18030 and UTF-7: the system may know
+    // them, but not with the conversions' strict flags or not with ASCII
+    // kept as ASCII.
+    for (const char16_t* codePage : {u"37", u"500", u"1026", u"20290", u"50220", u"50221", u"50222",
+                                     u"50225", u"50227", u"54936", u"65000"}) {
+        const ConvertRun run = Convert({u"--ansi-codepage", codePage, File(), u"-o", Out()});
+        EXPECT_EQ(run.status, kConvertBadInput) << U8(codePage);
+        EXPECT_NE(run.err.find("code page " + U8(codePage) + " is not available"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(U8(Out()))) << U8(codePage);
+    }
+    for (const char16_t* codePage : {u"932", u"1252", u"65001"}) {
+        const ConvertRun run = Convert({u"--ansi-codepage", codePage, File(), u"-o", Out()});
+        EXPECT_EQ(run.status, kConvertOk) << U8(codePage) << run.err;
+    }
+}
+
+TEST_F(ConvertTest, SaysWhatAFileIsWhenItIsNoFile)
+{
+    std::vector<std::pair<std::u16string, const char*>> cases = {
+        {folder.dir().File(""), "is a folder, not a file"},
+    };
+#ifndef _WIN32
+    const std::string fifo = folder.dir().path() + "/selection.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.emplace_back(U16(fifo), "is a FIFO, not a file");
+    cases.emplace_back(u"/dev/null", "is a device, not a file");
+#endif
+    for (const auto& [file, message] : cases) {
+        const ConvertRun run = Convert({file, u"-o", Out()});
+        EXPECT_EQ(run.status, kConvertBadInput) << message;
+        EXPECT_NE(run.err.find(U8(file) + " " + message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(U8(Out()))) << message;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -175,8 +249,296 @@ TEST_F(ConvertTest, FailedSaveExitsWithOne)
     const std::u16string unreachable = folder.dir().File("missing-folder/answer.txt");
     const ConvertRun run = Convert({File(), u"-o", unreachable});
     EXPECT_EQ(run.status, kConvertSaveFailed);
-    EXPECT_NE(run.err.find("cannot write " + U8(unreachable)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write " + U8(unreachable) + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(U8(unreachable) + " was not created"), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+// The files of the folder, for a check that no temporary file stayed.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ConvertTest, FailedSaveLeavesFileAndOutAsTheyWere)
+{
+    const std::string oldAnswer = "hd\r\nold answer\r\n";
+    for (const platform::FileOperation operation :
+         {platform::FileOperation::Create, platform::FileOperation::Write,
+          platform::FileOperation::Flush, platform::FileOperation::Rename}) {
+        for (const bool toOut : {false, true}) {
+            ToolFolder other;
+            WriteBytes(other.ExchangePath(), kSelection);
+            const std::u16string out = other.dir().File("answer.txt");
+            if (toOut) WriteBytes(U8(out), oldAnswer);
+            std::vector<std::u16string> args = {other.ExchangeFile()};
+            if (toOut) args.insert(args.end(), {u"-o", out});
+            const std::u16string target = toOut ? out : other.ExchangeFile();
+            const std::vector<std::string> entriesBefore = FolderEntries(other.dir().path());
+
+            const platform::FailNth failure(operation, 1);
+            const ConvertRun run = Convert(args);
+
+            const std::string label =
+                std::to_string(static_cast<int>(operation)) + (toOut ? " to OUT" : " to FILE");
+            EXPECT_TRUE(failure.fired()) << label;
+            EXPECT_EQ(run.status, kConvertSaveFailed) << label;
+            const std::string cause = "cannot write " + U8(target) + ": ";
+            const std::size_t at = run.err.find(cause);
+            ASSERT_NE(at, std::string::npos) << run.err;
+            EXPECT_NE(run.err[at + cause.size()], ';') << "the cause is missing: " << run.err;
+            EXPECT_NE(run.err.find("; " + U8(target) + " is unchanged\n"), std::string::npos)
+                << run.err;
+            EXPECT_EQ(ReadBytes(other.ExchangePath()), kSelection) << label;
+            if (toOut) {
+                EXPECT_EQ(ReadBytes(U8(out)), oldAnswer) << label;
+            }
+            EXPECT_EQ(FolderEntries(other.dir().path()), entriesBefore) << label;
+        }
+    }
+}
+
+TEST_F(ConvertTest, HeldEscKeyIsNotRead)
+{
+    const std::string expected = DialogAnswer(kSelection, 2, u"1", true);
+    platform::SetEscKeyProbe([] { return true; });
+
+    const ConvertRun run = Convert({File()});
+
+    EXPECT_TRUE(platform::IsEscKeyDown()) << "the test's probe is restored";
+    platform::SetEscKeyProbe(nullptr);
+    EXPECT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), expected);
+}
+
+TEST_F(ConvertTest, StandardInputAndOutput)
+{
+    const std::string expected = DialogAnswer(kSelection, 2, u"1", true);
+    const struct {
+        std::vector<std::u16string> args;
+        bool toStandardOutput;
+    } cases[] = {
+        {{u"-", u"-o", u"-"}, true},
+        {{u"-"}, true},
+        {{u"-", u"-o", Out()}, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(U8(Out()));
+        const ConvertRun run = Convert(c.args, kSelection);
+        EXPECT_EQ(run.status, kConvertOk) << run.err;
+        EXPECT_EQ(c.toStandardOutput ? run.out : ReadBytes(U8(Out())), expected);
+        if (c.toStandardOutput) {
+            EXPECT_NE(run.err.find("written to standard output"), std::string::npos) << run.err;
+        }
+    }
+    const ConvertRun fromFile = Convert({File(), u"-o", u"-"});
+    EXPECT_EQ(fromFile.out, expected);
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+#ifndef _WIN32
+TEST_F(ConvertTest, StandardOutputThatCannotBeWrittenFails)
+{
+    std::istringstream in{std::string(kSelection)};
+    std::ofstream full("/dev/full");
+    std::ostringstream err;
+    EXPECT_EQ(RunConvert({u"-", u"-o", u"-"}, in, full, err), kConvertSaveFailed);
+    EXPECT_NE(err.str().find("cannot write the answer to standard output"), std::string::npos)
+        << err.str();
+}
+
+// A device node of our own in the test's folder: the machine's own /dev/null
+// and /dev/full are never put at risk of being replaced.
+std::string MakeDevice(const std::string& folder, const char* name, unsigned minor)
+{
+    const std::string path = folder + "/" + name;
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) return {};
+    return path;
+}
+
+bool IsCharacterDevice(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+TEST_F(ConvertTest, DevicesAreWrittenIntoNotReplaced)
+{
+    const std::string null = MakeDevice(folder.dir().path(), "null", 3);
+    const std::string full = MakeDevice(folder.dir().path(), "full", 7);
+    if (null.empty() || full.empty()) GTEST_SKIP() << "device nodes cannot be made here";
+
+    const ConvertRun intoNull = Convert({File(), u"-o", U16(null)});
+    EXPECT_EQ(intoNull.status, kConvertOk) << intoNull.err;
+    EXPECT_TRUE(IsCharacterDevice(null));
+
+    const ConvertRun intoFull = Convert({File(), u"-o", U16(full)});
+    EXPECT_EQ(intoFull.status, kConvertSaveFailed);
+    EXPECT_NE(intoFull.err.find("cannot write " + full + ": " + std::strerror(ENOSPC)),
+              std::string::npos)
+        << intoFull.err;
+    EXPECT_TRUE(IsCharacterDevice(full));
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+    EXPECT_EQ(FolderEntries(folder.dir().path()),
+              (std::vector<std::string>{"JWC_TEMP.TXT", "full", "null"}));
+}
+
+TEST_F(ConvertTest, FifoIsWrittenIntoNotReplaced)
+{
+    const std::string fifo = folder.dir().path() + "/answer.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A second name for the FIFO reaches the reader even if the converter
+    // replaced the first.
+    const std::string sameFifo = fifo + ".link";
+    ASSERT_EQ(::link(fifo.c_str(), sameFifo.c_str()), 0);
+    std::string received;
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        received = ReadBytes(fifo);
+        read = true;
+    });
+
+    const ConvertRun run = Convert({File(), u"-o", U16(fifo)});
+    // A converter that never wrote into the FIFO must not leave the reader
+    // waiting for a writer.
+    while (!read) {
+        ::close(::open(sameFifo.c_str(), O_WRONLY | O_NONBLOCK));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+
+    EXPECT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_EQ(received, DialogAnswer(kSelection, 2, u"1", true));
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+// ---------------------------------------------------------------------------
+// The real program in a child process
+
+// Starts `args` with its output discarded; its process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Waits until the child's save has put a file beside FILE; false when the
+// child ended first.
+bool CaughtWriting(pid_t pid, const std::string& folder)
+{
+    for (;;) {
+        if (FolderEntries(folder).size() > 1) return true;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST(ConvertProgram, SignalWhileWritingRemovesTheTemporaryFileAndKeepsFile)
+{
+    TempDir dir;
+    const std::string file = dir.path() + "/JWC_TEMP.TXT";
+    ASSERT_EQ(WaitFor(Spawn({K318_GENERATE_PROGRAM, "--entities", "200000", "-o", file})), 0);
+    const std::string selection = ReadBytes(file);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t pid = Spawn({K318_CONVERT_PROGRAM, file});
+        ASSERT_GT(pid, 0);
+        const bool caught = CaughtWriting(pid, dir.path());
+        ::kill(pid, signal);
+        const int status = WaitFor(pid);
+
+        ASSERT_TRUE(caught) << "the converter ended before it was caught writing";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"JWC_TEMP.TXT"}) << signal;
+        EXPECT_TRUE(ReadBytes(file) == selection) << "FILE changed on signal " << signal;
+    }
+}
+
+TEST(ConvertProgram, SignalThatItWasStartedToIgnoreStaysIgnored)
+{
+    TempDir dir;
+    const std::string file = dir.path() + "/JWC_TEMP.TXT";
+    ASSERT_EQ(WaitFor(Spawn({K318_GENERATE_PROGRAM, "--entities", "100000", "-o", file})), 0);
+    // As nohup starts a program: the child inherits the ignored hangup.
+    const auto before = std::signal(SIGHUP, SIG_IGN);
+    const pid_t pid = Spawn({K318_CONVERT_PROGRAM, file});
+    std::signal(SIGHUP, before);
+    ASSERT_GT(pid, 0);
+    const bool caught = CaughtWriting(pid, dir.path());
+    ::kill(pid, SIGHUP);
+    const int status = WaitFor(pid);
+
+    ASSERT_TRUE(caught) << "the converter ended before it was caught writing";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kConvertOk) << status;
+    EXPECT_TRUE(ReadBytes(file).starts_with("\xEF\xBB\xBFhd\r\n"));
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+TEST_F(ConvertTest, NamesThatAreNotUtf8AreKeptByteForByte)
+{
+    const std::string selection = folder.dir().path() + "/sel\xFF\xFE-\xE9.txt";
+    const std::string answer = folder.dir().path() + "/answer-\xC3(\xED\xA0\x80.txt";
+    WriteBytes(selection, kSelection);
+
+    const ConvertRun toOut =
+        Convert({platform::PathFromBytes(selection), u"-o", platform::PathFromBytes(answer)});
+    const ConvertRun inPlace = Convert({platform::PathFromBytes(selection)});
+
+    EXPECT_EQ(toOut.status, kConvertOk) << toOut.err;
+    EXPECT_EQ(inPlace.status, kConvertOk) << inPlace.err;
+    const std::string expected = DialogAnswer(kSelection, 2, u"1", true);
+    EXPECT_EQ(ReadBytes(answer), expected);
+    EXPECT_EQ(ReadBytes(selection), expected);
+    EXPECT_EQ(FolderEntries(folder.dir().path()),
+              (std::vector<std::string>{"JWC_TEMP.TXT", "answer-\xC3(\xED\xA0\x80.txt",
+                                        "sel\xFF\xFE-\xE9.txt"}));
+}
+#endif
+
+TEST_F(ConvertTest, WarnsOfBytesThatDidNotDecodeAndCharactersWrittenAsQuestionMarks)
+{
+    // Code page 932: a lead byte before a blank (line 3) and one before the
+    // line break (line 5) do not decode; their U+FFFD cannot be written back.
+    const std::string selection =
+        "lc1\r\npt 1 2\r\nch 0 0 3 0 \"a\x81 b\r\nch 0 0 3 0 \"\x94\x7B\r\nch 0 0 3 0 \"c\x82\r\n";
+    WriteBytes(folder.ExchangePath(), selection);
+
+    const ConvertRun run = Convert({u"--ansi-codepage", u"932", File()});
+
+    EXPECT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_NE(run.err.find("warning: 2 bytes did not decode in ANSI code page 932 (the first in "
+                           "line 3)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("warning: 2 characters of the answer are not in ANSI code page 932 "
+                           "and became \"?\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(ReadBytes(folder.ExchangePath()).find("\"\x94\x7B\r\n"), std::string::npos);
 }
 
 TEST_F(ConvertTest, AnsiCodePageReadsAndWritesTheSelection)

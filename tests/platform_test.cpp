@@ -117,6 +117,25 @@ TEST(CodePage, EncodesWhatItCanAndQuestionMarksTheRest)
     EXPECT_EQ(platform::EncodeAnsi(u""), "");
 }
 
+TEST(CodePage, CountsWhatItCouldNotConvert)
+{
+    const CodePageScope japanese(932);
+    platform::CodePageLosses decoded;
+    EXPECT_EQ(platform::DecodeAnsi("a\x81 b\x82", decoded), u"a\uFFFD b\uFFFD");
+    EXPECT_EQ((std::pair{decoded.count, decoded.firstOffset}),
+              (std::pair<std::size_t, std::size_t>{2, 1}));
+
+    // A character beyond the Basic Multilingual Plane is two "?" but one loss.
+    platform::CodePageLosses encoded;
+    EXPECT_EQ(platform::EncodeAnsi(u"a\U0001F600b한", encoded), "a??b?");
+    EXPECT_EQ((std::pair{encoded.count, encoded.firstOffset}),
+              (std::pair<std::size_t, std::size_t>{2, 2}));
+
+    platform::CodePageLosses none;
+    platform::EncodeAnsi(platform::DecodeAnsi("hd \x90\x7D", none), none);
+    EXPECT_EQ(none.count, 0u);
+}
+
 TEST(CodePage, ConvertsLongTextsWhole)
 {
     const CodePageScope japanese(932);
@@ -252,6 +271,23 @@ TEST(Unicode, DecodesUtf8AndReplacesEachBadSequence)
          u"0123456789"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.bytes), c.text) << c.name;
+}
+
+TEST(Unicode, LinuxNamesSurviveTheWayThroughUtf16)
+{
+    const std::string names[] = {
+        "JWC_TEMP.TXT",
+        "\xE5\x9B\xB3\xE9\x9D\xA2.txt",  // UTF-8
+        "sel\xFF\xFE.txt",               // bytes that begin nothing
+        "\x90\x7D\x96\xCA.txt",          // code page 932
+        "a\xC0\xAF\xE0\x80\xAF\xED\xA0\x80"
+        "b",                     // overlong forms, an encoded surrogate
+        "cut \xE3\x81",          // a sequence cut short
+        "\xF0\x90\x82\x80\x80",  // U+10080, whose second half looks escaped
+    };
+    for (const std::string& name : names)
+        EXPECT_EQ(platform::PathBytes(platform::PathFromBytes(name)), name) << name;
+    EXPECT_EQ(platform::PathFromBytes("\xE5\x9B\xB3\xF0\x90\x82\x80"), u"図\U00010080");
 }
 
 TEST(Unicode, EncodesUtf16AsUtf8AndReplacesLoneSurrogates)
