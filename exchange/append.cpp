@@ -232,22 +232,21 @@ void TJGdata::FillText(TJwwEntText& text, int32_t no, double x1, double y1, doub
     text.st = std::move(st);
 }
 
-void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
-                     const std::u16string& am)
+void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am)
 {
     if (IsNullVector(ax2, ay2) || IsBlankText(am)) return;
     TJwwEntText& text = AppendEntity(kKindText, EntTextN, EntText);
-    FillText(text, IsTextNo(ano) ? ano : 0, ax1, ay1, ax2, ay2, am);
+    FillText(text, IsTextNo(ano) ? ano : 0, ax1, ay1, ax2, ay2, std::move(am));
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
-                     double ay2, const std::u16string& am)
+                     double ay2, std::u16string am)
 {
-    WithAttributes(at, EntTextN, EntText, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
+    WithAttributes(at, EntTextN, EntText, [&] { A_Text(ano, ax1, ay1, ax2, ay2, std::move(am)); });
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
-                    double tx2, double ty2, const std::u16string& m)
+                    double tx2, double ty2, std::u16string m)
 {
     if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
     TJwwEntDim& dim = AppendEntity(kKindDim, EntDimN, EntDim);
@@ -262,10 +261,10 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
-                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m)
+                    double tx1, double ty1, double tx2, double ty2, std::u16string m)
 {
-    TJwwEntDim* dim = WithAttributes(at, EntDimN, EntDim,
-                                     [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+    TJwwEntDim* dim = WithAttributes(
+        at, EntDimN, EntDim, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, std::move(m)); });
     if (dim == nullptr) return;
     dim->lin.att = dim->txt.att = dim->att;
     // Unlike a text, a dimension's text keeps the colour of its size kind.

@@ -78,7 +78,7 @@ inline bool IsDegenerateSector(double r, double he)
 inline bool IsDegenerateRing(double r, double he, double ri)
 {
     return IsDegenerateSector(r, he) || !ExceedsTolerance(ri) ||
-           static_cast<long double>(ri) >= static_cast<long double>(r) - kTolerance;
+           !(kTolerance.CompareDifference(r, ri) > 0);
 }
 
 // The fill codes that "sc" and "se" lines may carry.

@@ -347,14 +347,15 @@ public:
     void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
     void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                double ah, double aka);
-    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
-                const std::u16string& am);
+    // The text is taken by value: it may be a text of the store itself, which
+    // the append reallocates.
+    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am);
     void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
-                const std::u16string& am);
+                std::u16string am);
     void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
-               double ty2, const std::u16string& m);
+               double ty2, std::u16string m);
     void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
-               double ty1, double tx2, double ty2, const std::u16string& m);
+               double ty1, double tx2, double ty2, std::u16string m);
     void A_Solid2(double ax1, double ay1, double ax2, double ay2);
     void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
     void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
@@ -453,22 +454,25 @@ private:
     bool SendCurves(std::vector<CurveMember>& members, const Overrides& o);
 };
 
-// Growth rule of every array that grows by appends: raise `count` by one and,
-// when it passes a multiple of 1000, lengthen `array` by a block of 1000.
-// Capacity grows fourfold underneath so that a million appends stay linear:
-// room that is never used costs address space only, while every copy on
-// the way touches memory afresh, which on large files costs more than the
-// appends themselves.
+// Growth rule of every array that grows by appends: raise `count` by one and
+// return the new element, zero or empty. Room is reserved a block of 1000
+// elements at a time, so that thousands of appends cost one reallocation per
+// thousand, and fourfold underneath so that a million appends stay linear:
+// every copy on the way touches memory afresh, which on large files costs
+// more than the appends themselves. Only the elements up to the count are
+// made: the counts alone say which elements are valid, and a small store
+// would otherwise clear and fault in a block of every kind that it holds.
 template <class T>
 T& GrowByOne(int32_t& count, std::vector<T>& array)
 {
-    ++count;
-    if (static_cast<std::size_t>(count) > array.size()) {
-        const std::size_t length = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
-        if (length > array.capacity()) array.reserve(std::max(length, array.capacity() * 4));
-        array.resize(length);
+    const auto index = static_cast<std::size_t>(count++);
+    if (index < array.size()) return array[index];
+    if (index >= array.capacity()) {
+        const std::size_t block = (index + 1000) / 1000 * 1000;
+        array.reserve(std::max(block, array.capacity() * 4));
     }
-    return array[static_cast<std::size_t>(count) - 1];
+    array.resize(index + 1);
+    return array[index];
 }
 
 template <class Record>

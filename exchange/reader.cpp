@@ -6,12 +6,13 @@
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
+#include "util/tolerance.h"
 
 namespace {
 
-// Corners of an "sl" solid that lie closer than this are one corner, so that
-// a solid with a repeated corner arrives with fewer corners.
-constexpr double kCornerTolerance = 1e-12;
+// Corners of an "sl" solid that differ by at most 1e-12 on both axes are one
+// corner, so that a solid with a repeated corner arrives with fewer corners.
+constexpr DecimalBound kCornerTolerance{12};
 
 constexpr std::size_t kRgbValues = std::tuple_size_v<decltype(TJGdata::RGB)>;
 
@@ -21,7 +22,7 @@ struct Corner {
 
 bool SameCorner(Corner a, Corner b)
 {
-    return std::fabs(a.x - b.x) <= kCornerTolerance && std::fabs(a.y - b.y) <= kCornerTolerance;
+    return kCornerTolerance.Covers(a.x, b.x) && kCornerTolerance.Covers(a.y, b.y);
 }
 
 // The corners that a solid keeps once repeated corners are merged: two, three

@@ -16,9 +16,7 @@ namespace fuzzing {
 
 class ScratchFolder {
 public:
-    ScratchFolder()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("k318-fuzz-" + std::to_string(::getpid())))
+    ScratchFolder() : folder_(MemoryFolder() / ("k318-fuzz-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(folder_);
     }
@@ -44,6 +42,14 @@ public:
     }
 
 private:
+    // Every input is written, and every answer saved and read back: in
+    // memory that costs microseconds, on a disk with its flushes milliseconds.
+    static std::filesystem::path MemoryFolder()
+    {
+        const std::filesystem::path shm = "/dev/shm";
+        return ::access(shm.c_str(), W_OK) == 0 ? shm : std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path folder_;
 };
 

@@ -392,6 +392,7 @@ const GeometryCase kGeometryCases[] = {
      kKindRemoved},
     {"3-point solid, points 3 and 1 equal", [](Appender& a) { a.A_Solid3(0, 0, 1, 0, 0, 0); },
      kKindRemoved},
+    {"4-point solid", [](Appender& a) { a.A_Solid4(0, 0, 1, 0, 1, 1, 0, 1); }, kKindSolid4},
     {"circular solid", [](Appender& a) { a.A_SolidC(0, 0, 1, 1, 0, 0, 90, -1); }, kKindSolidC},
     {"circular solid with code 1", [](Appender& a) { a.A_SolidC(0, 0, 1, 1, 0, 0, 90, 1); },
      kKindRemoved},
@@ -721,13 +722,16 @@ TEST(AppendDim, ExplicitAttributesGoToAllThreeSetsButTheSizeKindColour)
 TEST(AppendGrowth, ArraysGrowInBlocksOfThousand)
 {
     TJGdata jg;
-    for (int i = 0; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
-    EXPECT_EQ(jg.EntLine.size(), 1000u);
-    EXPECT_EQ(jg.EntNo.size(), 1000u);
+    jg.A_Line(0, 0, 1, 1);
+    const TJwwEntLine* const lines = jg.EntLine.data();
+    const TJwwEntNo* const order = jg.EntNo.data();
+    for (int i = 1; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
+    EXPECT_EQ(jg.EntLine.data(), lines) << "the 1000th append reallocated";
+    EXPECT_EQ(jg.EntNo.data(), order) << "the 1000th append reallocated";
     jg.A_Line(0, 0, 1, 0);
     EXPECT_EQ(jg.EntLineN, 1001);
-    EXPECT_EQ(jg.EntLine.size(), 2000u);
-    EXPECT_EQ(jg.EntNo.size(), 2000u);
+    EXPECT_GE(jg.EntLine.capacity(), 2000u);
+    EXPECT_GE(jg.EntNo.capacity(), 2000u);
     EXPECT_EQ(jg.EntLine[1000].y2, 0);
     EXPECT_EQ(jg.EntLine[999].y2, 1000);
 }
@@ -763,16 +767,107 @@ TEST(AppendGrowth, AppendAfterTheConversionStaysWithinTheArrays)
     EXPECT_EQ(jg.EntMark[2].cod, -7);
 }
 
-// Passing the attributes of a stored record is natural ("one more like this")
-// and must survive the append moving that record.
+// Passing a record or a text of the store itself is natural ("one more like
+// this"), and must survive the append moving the very array that holds it:
+// every case below is the 1001st of its array, which reallocates it.
+constexpr int32_t kBlock = 1000;
+
 TEST(AppendGrowth, ExplicitAttributesFromTheStoreSurviveReallocation)
 {
-    TJGdata jg;
-    jg.A_Line(kExplicit, 0, 0, 1, 1);
-    for (int i = 1; i < 1000; ++i) jg.A_Line(0, 0, 1, i + 1);
-    jg.A_Line(jg.EntLine[0].att, 5, 5, 6, 6);
-    ASSERT_EQ(jg.EntLineN, 1001);
-    EXPECT_EQ(jg.EntLine[1000].att, kExplicit);
+    for (const GeometryCase& c : kGeometryCases) {
+        if (c.kind == kKindRemoved) continue;
+        SCOPED_TRACE(c.what);
+        TJGdata jg;
+        Appender explicitly(jg, &kExplicit);
+        while (CountOf(jg, c.kind) < kBlock) c.call(explicitly);
+        Appender likeTheFirst(jg, &AttOf(jg, jg.EntNo[0]));
+        c.call(likeTheFirst);
+        ASSERT_EQ(CountOf(jg, c.kind), kBlock + 1);
+        EXPECT_EQ(AttOf(jg, jg.EntNo[static_cast<std::size_t>(jg.EntN) - 1]), kExplicit);
+    }
+}
+
+// An operation that takes a text, the array that it grows, and where that
+// array keeps the text of its record or line `i`.
+struct StoredTextCase {
+    const char* what;
+    void (*call)(TJGdata&, const std::u16string&);
+    int32_t (*count)(const TJGdata&);
+    const std::u16string& (*textAt)(const TJGdata&, std::size_t i);
+};
+
+int32_t TextCount(const TJGdata& jg)
+{
+    return jg.EntTextN;
+}
+const std::u16string& TextAt(const TJGdata& jg, std::size_t i)
+{
+    return jg.EntText[i].st;
+}
+int32_t DimCount(const TJGdata& jg)
+{
+    return jg.EntDimN;
+}
+const std::u16string& DimTextAt(const TJGdata& jg, std::size_t i)
+{
+    return jg.EntDim[i].txt.st;
+}
+int32_t LineCount(const TJGdata& jg)
+{
+    return jg.t_MemN;
+}
+const std::u16string& LineAt(const TJGdata& jg, std::size_t i)
+{
+    return jg.t_Mem[i];
+}
+
+const StoredTextCase kStoredTextCases[] = {
+    {"A_Text", [](TJGdata& jg, const std::u16string& s) { jg.A_Text(1, 0, 0, 1, 0, s); }, TextCount,
+     TextAt},
+    {"A_Text with attributes",
+     [](TJGdata& jg, const std::u16string& s) { jg.A_Text(kExplicit, 1, 0, 0, 1, 0, s); },
+     TextCount, TextAt},
+    {"A_Dim", [](TJGdata& jg, const std::u16string& s) { jg.A_Dim(0, 0, 3, 4, 0, 0, 1, 0, s); },
+     DimCount, DimTextAt},
+    {"A_Dim with attributes",
+     [](TJGdata& jg, const std::u16string& s) { jg.A_Dim(kExplicit, 0, 0, 3, 4, 0, 0, 1, 0, s); },
+     DimCount, DimTextAt},
+    {"SendMem", [](TJGdata& jg, const std::u16string& s) { jg.SendMem(s); }, LineCount, LineAt},
+    {"S_Comment", [](TJGdata& jg, const std::u16string& s) { jg.S_Comment(s); }, LineCount, LineAt},
+    {"S_Font", [](TJGdata& jg, const std::u16string& s) { jg.S_Font(s); }, LineCount, LineAt},
+    {"S_Text", [](TJGdata& jg, const std::u16string& s) { jg.S_Text(1, 0, 0, 1, 0, s); }, LineCount,
+     LineAt},
+    {"S_Dim", [](TJGdata& jg, const std::u16string& s) { jg.S_Dim(0, 0, 3, 4, 0, 0, 1, 0, s); },
+     LineCount, LineAt},
+};
+
+// The same call with a copy of the stored text gives the same result as with
+// the stored text itself, for a text too long to live inside the string.
+TEST(AppendGrowth, TextsFromTheStoreSurviveReallocation)
+{
+    const std::u16string text = u"a text longer than any string keeps in place";
+    for (const StoredTextCase& c : kStoredTextCases) {
+        SCOPED_TRACE(c.what);
+        TJGdata jg;
+        TJGdata twin;
+        for (TJGdata* store : {&jg, &twin}) {
+            // Writers that write a line only on a change, or several lines,
+            // would not fill the buffer to the block exactly.
+            while (c.count(*store) < kBlock) {
+                if (c.count == LineCount)
+                    store->SendMem(text);
+                else
+                    c.call(*store, text);
+            }
+        }
+        c.call(jg, c.textAt(jg, 0));
+        c.call(twin, std::u16string(c.textAt(twin, 0)));
+        ASSERT_GT(c.count(jg), kBlock);
+        ASSERT_EQ(c.count(jg), c.count(twin));
+        for (int32_t i = kBlock - 1; i < c.count(jg); ++i)
+            EXPECT_EQ(c.textAt(jg, static_cast<std::size_t>(i)),
+                      c.textAt(twin, static_cast<std::size_t>(i)));
+    }
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(MarkerCode, IsTheComplementOfTheKindIndex)
 
 TEST(NormalizeScale, RefusesWhatIsNotAboveTheTolerance)
 {
-    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11", "1e-400", "１"})
+    for (const char* text :
+         {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11", "9.999999999999999e-11", "1e-400", "１"})
         EXPECT_FALSE(NormalizeScale(U16(text))) << '"' << text << '"';
 }
 

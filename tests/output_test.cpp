@@ -29,13 +29,15 @@ std::vector<fs::path> FolderEntries(const TempDir& dir)
 TEST(OutputBuffer, GrowsInBlocksOfAThousandLines)
 {
     TJGdata jg;
-    for (int i = 0; i < 1000; ++i) jg.SendMem(u"x");
-    EXPECT_EQ(jg.t_Mem.size(), 1000u);
+    for (int i = 0; i < 999; ++i) jg.SendMem(u"x");
+    const std::u16string* block = jg.t_Mem.data();
+    jg.SendMem(u"x");
+    EXPECT_EQ(jg.t_Mem.data(), block) << "the 1000th line must not reallocate";
     jg.SendMem(u"last");
     EXPECT_EQ(jg.t_MemN, 1001);
-    EXPECT_EQ(jg.t_Mem.size(), 2000u);
+    EXPECT_GE(jg.t_Mem.capacity(), 2000u);
 
-    // The spare entries never reach the file.
+    // The file holds the counted lines, no more.
     TempDir dir;
     ASSERT_TRUE(jg.SaveTempFile(dir.File("JWC_TEMP.TXT")));
     std::string expected;

@@ -686,6 +686,10 @@ TEST_F(Reader, ReducesSolidsWithRepeatedCorners)
         {"sl 0 0 1e-12 0 5 5", "solid2 col 0 0 0 5 5"},
         {"sl 0 0 1e-11 0 5 5", "solid3 col 0 0 0 1e-11 0 5 5"},
         {"sl 0 0 0 1e-11 5 5", "solid3 col 0 0 0 0 1e-11 5 5"},
+        // The bound is the decimal 1e-12, even where the rounded difference
+        // of the two values would lie within it.
+        {"sl 1e-12 0 -8e-29 0 5 5", "solid3 col 0 1e-12 0 -8e-29 0 5 5"},
+        {"sl 1e-12 0 -1e-29 0 5 5", "solid2 col 0 1e-12 0 5 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -721,7 +725,7 @@ TEST_F(Reader, ListsEntitiesInArrivalOrder)
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].yn, expected[i].first);
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].no, expected[i].second);
     }
-    EXPECT_EQ(jg.EntCirc.size(), 1000u);
+    EXPECT_GE(jg.EntCirc.capacity(), 1000u);
 }
 
 // ---- Modes across lines ------------------------------------------------------

@@ -144,21 +144,24 @@ TEST(Store, DataFreeReleasesTheArraysAndKeepsTheCounts)
 
 // Growth
 
-TEST(GrowByOne, LengthensInBlocksOfAThousand)
+// Room comes a block of 1000 at a time; elements are made only up to the
+// count, so that a small store touches no memory for room it does not use.
+TEST(GrowByOne, ReservesInBlocksOfAThousandAndMakesOnlyWhatItCounts)
 {
     std::vector<int32_t> array;
     int32_t count = 0;
     GrowByOne(count, array) = 1;
-    EXPECT_EQ(array.size(), 1000u);
+    EXPECT_EQ(array.size(), 1u);
+    EXPECT_GE(array.capacity(), 1000u);
     const int32_t* block = array.data();
     for (int32_t i = 2; i <= 1000; ++i) GrowByOne(count, array) = i;
     EXPECT_EQ(array.size(), 1000u);
     EXPECT_EQ(array.data(), block) << "the 1000th append must not reallocate";
     GrowByOne(count, array) = 1001;
     EXPECT_EQ(count, 1001);
-    EXPECT_EQ(array.size(), 2000u);
+    EXPECT_EQ(array.size(), 1001u);
+    EXPECT_GE(array.capacity(), 2000u);
     for (int32_t i = 0; i < 1001; ++i) ASSERT_EQ(array[static_cast<std::size_t>(i)], i + 1);
-    EXPECT_EQ(array[1001], 0);
 }
 
 TEST(GrowByOne, StaysInsideAnArrayCutToItsCount)
@@ -167,9 +170,7 @@ TEST(GrowByOne, StaysInsideAnArrayCutToItsCount)
     int32_t count = 3;
     GrowByOne(count, array) = 4;
     EXPECT_EQ(count, 4);
-    EXPECT_EQ(array.size(), 1000u);
-    EXPECT_EQ((std::vector<int32_t>(array.begin(), array.begin() + 4)),
-              (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(array, (std::vector<int32_t>{1, 2, 3, 4}));
 
     // Emptied under its count, as after DataFree.
     array.clear();
@@ -196,8 +197,8 @@ TEST(Store, OrderListKeepsArrivalOrderWithIndicesPerKind)
         EXPECT_EQ(jg.EntNo[i].no, expected[i].second) << i;
     }
     EXPECT_EQ(jg.EntCirc[1].cr, 2);
-    EXPECT_EQ(jg.EntNo.size(), 1000u);
-    EXPECT_EQ(jg.EntCirc.size(), 1000u);
+    EXPECT_GE(jg.EntNo.capacity(), 1000u);
+    EXPECT_GE(jg.EntCirc.capacity(), 1000u);
 }
 
 TEST(Store, AddEntNoGrowsTheOrderList)
@@ -206,7 +207,7 @@ TEST(Store, AddEntNoGrowsTheOrderList)
     TJGdataTestAccess access(jg);
     for (int32_t i = 0; i < 1001; ++i) access.AddEntNo(kKindMark, i);
     EXPECT_EQ(jg.EntN, 1001);
-    EXPECT_EQ(jg.EntNo.size(), 2000u);
+    EXPECT_GE(jg.EntNo.capacity(), 2000u);
     EXPECT_EQ(jg.EntNo[1000].yn, kKindMark);
     EXPECT_EQ(jg.EntNo[1000].no, 1000);
 }

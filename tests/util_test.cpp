@@ -1,4 +1,5 @@
 #include "util/my_func.h"
+#include "util/tolerance.h"
 
 #include "platform/key_state.h"
 #include "test_support.h"
@@ -412,6 +413,58 @@ TEST(PointDist, WorksInExtendedPrecision)
 }
 
 // Text indexing
+
+// The bounds are the exact decimals 1e-10 and 1e-12. The double nearest to
+// 1e-10 lies above it and the one nearest to 1e-12 below it; and a
+// difference whose rounding crosses a bound is decided by its exact value.
+TEST(DecimalBound, DecidesDifferencesExactly)
+{
+    const DecimalBound e10{10};
+    const DecimalBound e12{12};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        const DecimalBound& bound;
+        double a, b;
+        bool covered;  // |a - b| <= bound
+    };
+    const Case cases[] = {
+        {"1e-10", e10, 1e-10, 0, false},
+        {"the double below 1e-10", e10, std::nextafter(1e-10, 0.0), 0, true},
+        {"-1e-10", e10, -1e-10, 0, false},
+        {"1e-10 - 5e-27, rounded to 1e-10", e10, 1e-10, 5e-27, true},
+        {"1e-10 - 3e-27", e10, 1e-10, 3e-27, false},
+        {"the same, turned round", e10, 5e-27, 1e-10, true},
+        {"1e-12", e12, 1e-12, 0, true},
+        {"the double above 1e-12", e12, std::nextafter(1e-12, 1.0), 0, false},
+        {"1e-12 + 8e-29, rounded to 1e-12", e12, 1e-12, -8e-29, false},
+        {"1e-12 + 1e-29", e12, 1e-12, -1e-29, true},
+        {"neighbours near a million", e12, 1e6, std::nextafter(1e6, 2e6), false},
+        {"equal large values", e12, 1e300, 1e300, true},
+        {"opposite large values", e12, 1e308, -1e308, false},
+        {"not a number", e10, nan, 0, false},
+        {"infinities", e10, inf, inf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.bound.Covers(c.a, c.b), c.covered);
+    }
+}
+
+TEST(Tolerance, ExceedsAndNegligibleAreExactAt1e10)
+{
+    const double below = std::nextafter(1e-10, 0.0);
+    EXPECT_TRUE(ExceedsTolerance(1e-10));
+    EXPECT_FALSE(ExceedsTolerance(below));
+    EXPECT_FALSE(ExceedsTolerance(-1.0));
+    EXPECT_FALSE(ExceedsTolerance(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(ExceedsTolerance(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(IsNegligible(-1e-10));
+    EXPECT_TRUE(IsNegligible(-below));
+    EXPECT_TRUE(IsNegligible(0.0));
+    EXPECT_FALSE(IsNegligible(std::numeric_limits<double>::quiet_NaN()));
+}
 
 TEST(TextIndexing, CountsAndTakesCodeUnits)
 {
