@@ -1,6 +1,7 @@
 #include "app/convert_cli.h"
 
 #include "app/conversion.h"
+#include "app/version.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
@@ -35,6 +36,7 @@ constexpr std::string_view kUsage =
     "  -o OUT              where to write the answer; a pipe or a device is\n"
     "                      written into, a file replaced in one step\n"
     "  --help              show this text\n"
+    "  --version           show the program's name and version\n"
     "\n"
     "FILE - reads the selection from standard input, OUT - writes the answer\n"
     "to standard output. Bytes that do not decode in the code page and\n"
@@ -42,6 +44,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done, 1 the answer could not be written (OUT is left as it\n"
     "was), 2 bad arguments or an unreadable FILE (nothing is written).\n";
+
+constexpr std::string_view kVersion = "k318-convert " K318_VERSION "\n";
 
 constexpr std::u16string_view kStandardStream = u"-";
 
@@ -53,6 +57,7 @@ struct Options {
     std::u16string file = u"JWC_TEMP.TXT";
     std::optional<std::u16string> output;
     bool help = false;
+    bool version = false;
 };
 
 std::string Utf8(std::u16string_view text)
@@ -102,6 +107,8 @@ Options ParseArguments(const std::vector<std::u16string>& args)
                 optionsEnded = true;
             } else if (arg == u"--help" || arg == u"-h") {
                 options.help = true;
+            } else if (arg == u"--version") {
+                options.version = true;
             } else if (arg == u"--kind") {
                 const std::u16string& text = value();
                 const std::optional<int> kind = ParseInteger(text, -1, 6);
@@ -279,10 +286,10 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
     return kConvertOk;
 }
 
-int PrintUsage(std::ostream& out, std::ostream& err)
+int PrintText(std::string_view text, std::string_view what, std::ostream& out, std::ostream& err)
 {
-    if (out << kUsage << std::flush) return kConvertOk;
-    err << "k318-convert: cannot write the usage to standard output\n";
+    if (out << text << std::flush) return kConvertOk;
+    err << "k318-convert: cannot write the " << what << " to standard output\n";
     return kConvertSaveFailed;
 }
 
@@ -307,7 +314,8 @@ int RunConvert(const std::vector<std::u16string>& args, std::istream& in, std::o
 {
     try {
         const Options options = ParseArguments(args);
-        if (options.help) return PrintUsage(out, err);
+        if (options.help) return PrintText(kUsage, "usage", out, err);
+        if (options.version) return PrintText(kVersion, "version", out, err);
         const EscKeyIgnored escKeyIgnored;
         return Convert(options, in, out, err);
     } catch (const BadInput& e) {

@@ -1,6 +1,8 @@
 // k318-convert: its arguments, exit statuses and the answer it writes.
 #include "app/convert_cli.h"
 
+#include "app/version.h"
+
 #include "platform/code_page.h"
 #include "platform/fault_seam.h"
 #include "platform/file_system.h"
@@ -128,17 +130,33 @@ TEST_F(ConvertTest, HelpPrintsTheUsage)
     const ConvertRun run = Convert({u"--help"});
     EXPECT_EQ(run.status, kConvertOk);
     EXPECT_TRUE(run.out.starts_with("usage: k318-convert [--kind I]")) << run.out;
+    EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+TEST_F(ConvertTest, VersionPrintsTheNameAndTheProjectVersionAndConvertsNothing)
+{
+    const ConvertRun run = Convert({u"--version", File()});
+    EXPECT_EQ(run.status, kConvertOk);
+    EXPECT_EQ(run.out, "k318-convert " K318_VERSION "\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
 }
 
 #ifndef _WIN32
-TEST_F(ConvertTest, HelpThatCannotBeWrittenFails)
+TEST_F(ConvertTest, HelpOrVersionThatCannotBeWrittenFails)
 {
-    std::ofstream full("/dev/full");
-    std::istringstream in;
-    std::ostringstream err;
-    EXPECT_EQ(RunConvert({u"--help"}, in, full, err), kConvertSaveFailed);
-    EXPECT_NE(err.str().find("cannot write the usage"), std::string::npos) << err.str();
+    const struct {
+        std::u16string option;
+        std::string message;
+    } cases[] = {{u"--help", "cannot write the usage"}, {u"--version", "cannot write the version"}};
+    for (const auto& c : cases) {
+        std::ofstream full("/dev/full");
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_EQ(RunConvert({c.option}, in, full, err), kConvertSaveFailed) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
 }
 #endif
 

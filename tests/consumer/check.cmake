@@ -1,0 +1,27 @@
+# Installs the exchange library from BUILD_DIR into a fresh prefix, builds the
+# consumer project against that prefix alone, and runs its tool as the host
+# would. Variables: BUILD_DIR, SOURCE_DIR (this folder), WORK_DIR, INPUT,
+# EXPECTED, RUN_TOOL (the script that runs a tool and compares its answer).
+function(run)
+    execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                    ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${ARGV} failed (${status}):\n${output}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Development)
+# The package must not lean on the source tree: the consumer sees only the
+# prefix, where nothing but the public headers may be.
+file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/*")
+if(NOT headers STREQUAL "exchange/jww_gaibu.h")
+    message(FATAL_ERROR "installed headers: ${headers}")
+endif()
+run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja
+    -D "CMAKE_PREFIX_PATH=${prefix}" -D CMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
+run("${CMAKE_COMMAND}" -D "PROGRAM=${WORK_DIR}/build/ring_points" -D EMULATOR=
+    -D "INPUT=${INPUT}" -D "EXPECTED=${EXPECTED}" -D "WORK_DIR=${WORK_DIR}/run"
+    -P "${RUN_TOOL}")

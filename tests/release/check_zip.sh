@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Unpacks a Windows release ZIP and checks what a user receives: exactly the
+# two programs, the guide and the licence; both programs carrying the
+# project's version in their version resource; the guide readable in a
+# browser and naming every message that the tool can show.
+#   tests/release/check_zip.sh ZIP
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+root=$(repo_root)
+zip=$(realpath "$1")
+
+version=$(sed -nE 's/^project\(k318 VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+[ "$(basename "$zip")" = "k318-$version-win64.zip" ] || fail "$(basename "$zip") is not k318-$version-win64.zip"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && cmake -E tar xf "$zip")
+top="$work/k318-$version-win64"
+expected="LICENSE.txt dialog.png guide-ja.html guide-ja.md k318-convert.exe k318.exe"
+actual=$(cd "$top" 2>/dev/null && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs)
+[ "$actual" = "$expected" ] || fail "the ZIP holds [$actual], not [$expected]"
+
+# windres prints a resource's non-ASCII text as UTF-16 escapes; these are
+# those of 点→点マーカ, which both descriptions carry.
+description_escapes='\\x70b9\\x2192\\x70b9\\x30de\\x30fc\\x30ab'
+for program in k318.exe k318-convert.exe; do
+    resources=$(x86_64-w64-mingw32-windres -i "$top/$program" -O rc 2>&1) || {
+        fail "$program: no resources to read"
+        continue
+    }
+    for line in \
+        "FILEVERSION ${version//./, }" \
+        "VALUE \"ProductName\", \"k318\"" \
+        "VALUE \"FileVersion\", \"$version\"" \
+        "VALUE \"ProductVersion\", \"$version\"" \
+        "VALUE \"OriginalFilename\", \"$program\"" \
+        "VALUE \"Translation\", 0x411, 1200"; do
+        grep -qF "$line" <<<"$resources" || fail "$program: no $line in its version resource"
+    done
+    grep -qE "VALUE \"FileDescription\", L\"k318\\\\xff0d$description_escapes" <<<"$resources" ||
+        fail "$program: its description is not the Japanese one"
+done
+
+guide="$top/guide-ja.html"
+iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "guide-ja.html is not UTF-8"
+for html in '<meta charset="utf-8">' '<html lang="ja">' '<img src="dialog.png"' \
+    '<title>k318－点→点マーカ 使い方</title>'; do
+    grep -qF "$html" "$guide" || fail "guide-ja.html lacks $html"
+done
+# Every message of the tool, as the user reads it (a line break in a message
+# box is not part of the words).
+mapfile -t messages < <(cat "$root"/app/*.h "$root"/app/win32/*.cpp | perl -0777 -ne '
+    print "$1\n" while /k(?:Status|Warning)\w*\s*=\s*u"([^"]*)"/g;
+    print "$1\n" while /MessageBoxW\([^,]+,\s*L"([^"]*)"/g;' | sed 's/\\n//g')
+[ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages found in app/"
+for message in "${messages[@]}"; do
+    grep -qF "$message" "$guide" || fail "guide-ja.html does not explain \"$message\""
+done
+
+grep -qs '^MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+grep -qsF 'Copyright (c) 2026 the k318 authors' "$top/LICENSE.txt" || fail "LICENSE.txt names no copyright holder"
+
+if [ "$failures" -gt 0 ]; then
+    echo "release ZIP: $failures checks FAILED"
+    exit 1
+fi
+echo "release ZIP: k318-$version-win64.zip holds both programs at version $version, the guide and the licence"
