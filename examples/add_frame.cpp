@@ -7,6 +7,7 @@
 // followed by everything that is to be in the drawing afterwards.
 #include "exchange/jww_gaibu.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,11 +64,6 @@ Box ExtentOf(const TJGdata& jg)
     return box;
 }
 
-std::u16string FolderOf(const std::u16string& path)
-{
-    return path.substr(0, path.find_last_of(u"\\/") + 1);
-}
-
 // Appends the frame, its label and a cross at its centre.
 void AppendFrame(TJGdata& jg, const Box& box)
 {
@@ -101,7 +97,8 @@ void AppendFrame(TJGdata& jg, const Box& box)
 
 int main()
 {
-    const std::u16string exchangeFile = FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
+    const std::u16string exchangeFile =
+        platform::FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
     TJGdata jg;
     jg.OpenTempFile(exchangeFile);
     const Box box = ExtentOf(jg);

@@ -1,6 +1,6 @@
 #include "support/text.h"
 
-#include "platform/code_page.h"
+#include "platform/utf8.h"
 
 std::u16string U16(std::string_view utf8)
 {
