@@ -305,18 +305,18 @@ public:
     // ---- Attribute commands: each adds its line only when the value differs
     // from the one last written (or nothing was written yet since S_Init).
     // Mode 1 maps the caller's colour and line type numbers to file codes
-    // (ConvCol, ConvLtp); other modes take them as file codes.
+    // (see API.md); other modes take them as file codes.
     void S_LGrp(int32_t lgrp);              // "lg" + hexadecimal digit; restates the layer
     void S_Lay(int32_t lay);                // "ly" + hexadecimal digit
     void S_Col(int32_t col, int32_t mode);  // "lc" + code
     void S_Ltp(int32_t ltp, int32_t mode);  // "lt" + code
     void S_Wid(int32_t wid);                // "lw"; only after a file with widths; -1 = file's
-    void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col,
-               int32_t mode);                // "cn" + kind, or "cn0 w h d col" for free size
-    void S_Mbs(int32_t mbs);                 // "cc" + 0..8
-    void S_Font(const std::u16string& fnt);  // the font line; empty or "<>" = file's font
-    void S_PCol(int32_t col, int32_t mode);  // "pn" + code
-    void S_SCol(int32_t col);                // "lc10 " + packed RGB (outside 0..FFFFFF: 0)
+    // "cn" + kind, or "cn0 w h d col" for the free size, kind 0.
+    void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+    void S_Mbs(int32_t mbs);                          // "cc" + 0..8
+    void S_Font(const std::u16string& fnt);           // the font line; empty or "<>" = file's font
+    void S_PCol(int32_t col, int32_t mode);           // "pn" + code
+    void S_SCol(int32_t col);                         // "lc10 " + packed RGB (outside 0..FFFFFF: 0)
     void S_SColRGB(int32_t r, int32_t g, int32_t b);  // S_SCol of r, g, b (each 0..255)
     // "z1".."z5" for the bits 1, 2, 4, 8, 16 of the next entity.
     void S_Attr(int32_t att);
