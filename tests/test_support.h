@@ -59,15 +59,6 @@ public:
         TokenList tokens;
         jg_.ParseLine(line, tokens);
     }
-    // The tokens that the reader splits `line` into.
-    std::vector<std::u16string> Tokens(std::u16string_view line)
-    {
-        TokenList list;
-        list.Split(line);
-        std::vector<std::u16string> tokens;
-        for (int32_t k = 0; k < list.size(); ++k) tokens.emplace_back(list[k]);
-        return tokens;
-    }
 
 private:
     TJGdata& jg_;
