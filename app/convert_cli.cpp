@@ -150,9 +150,14 @@ double AcceptedScale(const std::u16string& text)
     }
 }
 
+std::string AnsiCodePageName()
+{
+    return "ANSI code page " + std::to_string(platform::AnsiCodePage());
+}
+
 std::string EncodingName(const TJGdata& jg)
 {
-    return jg.MojiCode ? "UTF-8" : "ANSI code page " + std::to_string(platform::AnsiCodePage());
+    return jg.MojiCode ? "UTF-8" : AnsiCodePageName();
 }
 
 std::string OutputName(const std::u16string& output)
@@ -241,7 +246,7 @@ WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output)
 
 void WarnOfLosses(const platform::TextLosses& losses, std::ostream& err)
 {
-    const std::string codePage = "ANSI code page " + std::to_string(platform::AnsiCodePage());
+    const std::string codePage = AnsiCodePageName();
     if (losses.undecodedBytes > 0)
         err << "k318-convert: warning: " << losses.undecodedBytes << " bytes did not decode in "
             << codePage << " (the first in line " << losses.firstUndecodedLine

@@ -44,9 +44,8 @@ void TForm1::FormShow()
     OpenDatFile();
     view_.ShowStatus(u"");
     OKflag = false;
-    JG = std::make_unique<TJGdata>();
-    JG->OpenTempFile(AppPath + std::u16string(kExchangeFileName));
-    JG->S_Init();
+    unreadableAtShow_ = !LoadExchangeFile() && HasFile(ExchangeFile());
+    if (unreadableAtShow_) view_.ShowStatus(kStatusUnreadable);
 }
 
 void TForm1::Button1Click()
@@ -66,13 +65,34 @@ void TForm1::Button2Click()
 
 void TForm1::FormClose()
 {
-    if (OKflag && JG) {
-        ConvertPointsToMarkers(*JG, ChoiceFromControls(),
-                               AppPath + std::u16string(kExchangeFileName),
+    if (OKflag && JG && SelectionReadyForAnswer()) {
+        ConvertPointsToMarkers(*JG, ChoiceFromControls(), ExchangeFile(),
                                [this](std::u16string_view text) { view_.ShowStatus(text); });
     }
     JG.reset();
     SaveDatFile();
+}
+
+std::u16string TForm1::ExchangeFile() const
+{
+    return AppPath + std::u16string(kExchangeFileName);
+}
+
+bool TForm1::LoadExchangeFile()
+{
+    JG = std::make_unique<TJGdata>();
+    const bool loaded = JG->OpenTempFile(ExchangeFile());
+    JG->S_Init();
+    return loaded;
+}
+
+// An answer on an empty store would begin with "hd" and give the host
+// nothing back: the host would delete the whole selection.
+bool TForm1::SelectionReadyForAnswer()
+{
+    if (!unreadableAtShow_ || LoadExchangeFile()) return true;
+    view_.ShowWarning(kWarningUnreadable);
+    return false;
 }
 
 MarkerChoice TForm1::ChoiceFromControls() const

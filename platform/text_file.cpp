@@ -125,14 +125,6 @@ std::optional<DecodedText> ReadTextFile(const std::u16string& path)
     return Decode(*bytes);
 }
 
-std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
-                                          const std::function<void(std::u16string_view)>& line)
-{
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return DecodeTextLines(*bytes, line);
-}
-
 TextEncoding DecodeTextLines(std::string_view bytes,
                              const std::function<void(std::u16string_view)>& line)
 {

@@ -29,13 +29,10 @@ void ForEachLine(std::u16string_view text, LineFn&& line);
 
 std::vector<std::u16string> SplitLines(std::u16string_view text);
 
-// ReadTextFile and ForEachLine in one: `line` gets every line of the file.
-// The text is decoded a slice of lines at a time, so that a large file is
-// never held decoded as a whole. Returns the encoding, or nothing when the
-// file cannot be read; then no line is passed.
-std::optional<TextEncoding> ReadTextLines(const std::u16string& path,
-                                          const std::function<void(std::u16string_view)>& line);
-// ReadTextLines on the bytes of a file that have been read already.
+// The bytes of a whole text file decoded as ReadTextFile does and split as
+// ForEachLine does: `line` gets every line. The text is decoded a slice of
+// lines at a time, so that a large file is never held decoded as a whole.
+// Returns the encoding.
 TextEncoding DecodeTextLines(std::string_view bytes,
                              const std::function<void(std::u16string_view)>& line);
 

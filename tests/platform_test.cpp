@@ -189,7 +189,7 @@ TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
 // A large file is read a slice of lines at a time; the lines must come out
 // as from the whole text, whatever falls on a slice's edge: a CR LF cut in
 // two, a line longer than a slice, a multibyte character, a bad byte.
-TEST(ReadTextLines, GivesTheLinesOfTheWholeText)
+TEST(DecodeTextLines, GivesTheLinesOfTheWholeTextAndWhereItLost)
 {
     const CodePageScope japanese(932);
     std::mt19937 random(5);
@@ -202,39 +202,45 @@ TEST(ReadTextLines, GivesTheLinesOfTheWholeText)
     }
     const std::u16string prefixes[] = {u"", std::u16string(32767, u'x') + u"\r\n",
                                        std::u16string(70000, u'y')};
+    // The code page 932 text ends in a lead byte without its second byte,
+    // which does not decode, on the last line.
     const struct {
         const char* name;
         std::string (*encode)(const std::u16string&);
+        std::size_t undecodedBytes;
     } encodings[] = {
-        {"utf8", [](const std::u16string& t) { return "\xEF\xBB\xBF" + platform::Utf16ToUtf8(t); }},
-        {"cp932", [](const std::u16string& t) { return platform::EncodeAnsi(t) + "\x82"; }},
+        {"utf8", [](const std::u16string& t) { return "\xEF\xBB\xBF" + platform::Utf16ToUtf8(t); },
+         0},
+        {"cp932", [](const std::u16string& t) { return platform::EncodeAnsi(t) + "\x82"; }, 1},
         {"utf16",
          [](const std::u16string& t) {
              std::string bytes = "\xFF\xFE";
              for (const char16_t c : t)
                  bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
              return bytes;
-         }},
+         },
+         0},
     };
     TempDir dir;
     for (const auto& encoding : encodings) {
         for (const std::u16string& prefix : prefixes) {
             SCOPED_TRACE(std::string(encoding.name) + ", prefix of " +
                          std::to_string(prefix.size()));
-            WriteBytes(U8(dir.File("big.txt")), encoding.encode(prefix + body));
+            const std::string bytes = encoding.encode(prefix + body);
+            WriteBytes(U8(dir.File("big.txt")), bytes);
             std::vector<std::u16string> lines;
-            const auto read = platform::ReadTextLines(
-                dir.File("big.txt"),
-                [&lines](std::u16string_view line) { lines.emplace_back(line); });
+            const platform::TextLossTally tally;
+            const platform::TextEncoding read = platform::DecodeTextLines(
+                bytes, [&lines](std::u16string_view line) { lines.emplace_back(line); });
+            const platform::TextLosses losses = tally.losses();
             const auto whole = platform::ReadTextFile(dir.File("big.txt"));
-            ASSERT_TRUE(read && whole);
-            EXPECT_EQ(*read, whole->encoding);
+            ASSERT_TRUE(whole);
+            EXPECT_EQ(read, whole->encoding);
             EXPECT_TRUE(lines == platform::SplitLines(whole->text));
+            EXPECT_EQ(losses.undecodedBytes, encoding.undecodedBytes);
+            EXPECT_EQ(losses.firstUndecodedLine, encoding.undecodedBytes > 0 ? lines.size() : 0);
         }
     }
-    int calls = 0;
-    EXPECT_FALSE(platform::ReadTextLines(dir.File("missing.txt"), [&calls](auto) { ++calls; }));
-    EXPECT_EQ(calls, 0);
 }
 
 // UTF-8 and UTF-16
