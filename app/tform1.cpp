@@ -1,34 +1,14 @@
 // The dialog's course: show, OK or Cancel, close.
 #include "app/tform1.h"
 
+#include "platform/path.h"
 #include "util/my_func.h"
 
 #include <utility>
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::u16string_view kPathSeparators = u"\\/";
-#else
-constexpr std::u16string_view kPathSeparators = u"/";
-#endif
-
 constexpr std::u16string_view kExchangeFileName = u"JWC_TEMP.TXT";
-
-std::u16string FolderOf(const std::u16string& path)
-{
-    const std::size_t separator = path.find_last_of(kPathSeparators);
-    return separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
-}
-
-std::u16string WithExtension(const std::u16string& path, std::u16string_view extension)
-{
-    const std::size_t separator = path.find_last_of(kPathSeparators);
-    const std::size_t nameStart = separator == std::u16string::npos ? 0 : separator + 1;
-    const std::size_t dot = path.rfind(u'.');
-    const bool hasExtension = dot != std::u16string::npos && dot >= nameStart;
-    return path.substr(0, hasExtension ? dot : path.size()) + std::u16string(extension);
-}
 
 }  // namespace
 
@@ -39,8 +19,8 @@ TForm1::TForm1(TForm1View& view, std::u16string programPath)
 
 void TForm1::FormShow()
 {
-    AppPath = FolderOf(programPath_);
-    DatFile = WithExtension(programPath_, u".dat");
+    AppPath = platform::FolderOf(programPath_);
+    DatFile = platform::WithExtension(programPath_, u".dat");
     OpenDatFile();
     view_.ShowStatus(u"");
     OKflag = false;

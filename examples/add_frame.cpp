@@ -8,6 +8,7 @@
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 #include <algorithm>
 #include <limits>
@@ -68,11 +69,6 @@ Box ExtentOf(const TJGdata& jg)
     return box;
 }
 
-std::u16string FolderOf(const std::u16string& path)
-{
-    return path.substr(0, path.find_last_of(u"\\/") + 1);
-}
-
 // Appends the frame, its label and a cross at its centre.
 void AppendFrame(TJGdata& jg, const Box& box)
 {
@@ -106,7 +102,8 @@ void AppendFrame(TJGdata& jg, const Box& box)
 
 int main()
 {
-    const std::u16string exchangeFile = FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
+    const std::u16string exchangeFile =
+        platform::FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
     TJGdata jg;
     jg.OpenTempFile(exchangeFile);
     const Box box = ExtentOf(jg);
