@@ -1,7 +1,10 @@
 // Read-only views of a store for the tests, through its public face.
 #pragma once
 
+#include "exchange/format.h"
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
+#include "exchange/tokenizer.h"
 
 #include <string>
 #include <vector>
@@ -52,15 +55,8 @@ public:
     }
     void ParseLine(std::u16string_view line)
     {
-        jg_.ParseLine(line);
-    }
-    // The tokens that the reader splits `line` into.
-    std::vector<std::u16string> Tokens(std::u16string_view line)
-    {
-        jg_.t_Tokens.Split(line);
-        std::vector<std::u16string> tokens;
-        for (int32_t k = 0; k < jg_.t_Tokens.size(); ++k) tokens.emplace_back(jg_.t_Tokens[k]);
-        return tokens;
+        TokenList tokens;
+        jg_.ParseLine(line, tokens);
     }
 
 private:
