@@ -223,13 +223,21 @@ void ExpectConsistent(const TJGdata& jg)
 
 class Reader : public ::testing::Test {
 protected:
-    void Read(std::initializer_list<std::string_view> lines)
+    void Read(const std::vector<std::string_view>& lines) { ReadLines(jg, lines); }
+    // The attributes that the next segment of the file takes.
+    TJwwEntAttr NextSegmentAttr()
     {
-        for (std::string_view line : lines) access.ParseLine(U16(line));
+        Read({"0 0 1 0"});
+        return jg.EntLine.at(static_cast<std::size_t>(jg.EntLineN) - 1).att;
+    }
+    // The text that the next text line of the file makes.
+    const TJwwEntText& NextText()
+    {
+        Read({"ch 0 0 1 0 \"t"});
+        return jg.EntText.at(static_cast<std::size_t>(jg.EntTextN) - 1);
     }
 
     TJGdata jg;
-    TJGdataTestAccess access{jg};
 };
 
 using Lines = std::vector<std::string_view>;
@@ -285,7 +293,7 @@ TEST_F(Reader, TriesTheLineFormsInOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TJGdata fresh;
-        TJGdataTestAccess(fresh).ParseLine(U16(c.line));
+        ReadLines(fresh, {c.line});
         EXPECT_EQ(Entities(fresh), c.entities);
         ExpectConsistent(fresh);
     }
@@ -294,16 +302,17 @@ TEST_F(Reader, TriesTheLineFormsInOrder)
 TEST_F(Reader, LongerKeywordsWinOverTheirPrefixes)
 {
     Read({"lg3", "lgnPlan", "ly2", "lynWalls", "cn\"$Gothic", "hhp7", "hp5 1 2"});
-    EXPECT_EQ(access.w_LGrp(), 3);
-    EXPECT_EQ(access.w_Lay(), 2);
     EXPECT_EQ(U8(jg.LGrpName[3]), "Plan");
     EXPECT_EQ(U8(jg.LayName[50]), "Walls");
-    EXPECT_EQ(access.w_Mjs(), 1);
-    EXPECT_EQ(U8(access.w_Font()), "Gothic");
-    EXPECT_EQ(access.w_IPNo(), 7);
     EXPECT_EQ(jg.IPointN, 1);
     EXPECT_TRUE(jg.IPoints[5].flg);
     EXPECT_FALSE(jg.IPoints[7].flg);
+    const TJwwEntText& text = NextText();
+    EXPECT_EQ(text.att.LGrp, 3);
+    EXPECT_EQ(text.att.Lay, 2);
+    EXPECT_EQ(text.cn, 1);
+    EXPECT_EQ(U8(text.fo), "Gothic");
+    EXPECT_EQ(text.att.IPNo, 7);
 }
 
 // ---- Header lines ------------------------------------------------------------
@@ -395,13 +404,13 @@ TEST_F(Reader, NamesTheSelectedGroupAndLayer)
 
 TEST_F(Reader, IgnoresNamesAndStatusOfGroupsOutsideTheTables)
 {
-    access.w_LGrp() = 16;
-    access.w_Lay() = 2;
+    jg.A_LGrp(16);
+    jg.A_Lay(2);
     const std::string header = DescribeHeader(jg);
     Read({"lgnOutside", "lynOutside", "ly1 5"});
     EXPECT_EQ(DescribeHeader(jg), header);
     for (int32_t status : jg.LayStat) ASSERT_EQ(status, 0);
-    access.w_LGrp() = -1;
+    jg.A_LGrp(-1);
     Read({"lgnOutside", "lynOutside", "ly1 5"});
     EXPECT_EQ(DescribeHeader(jg), header);
 }
@@ -419,68 +428,63 @@ TEST_F(Reader, ReadsLayerGroupsAndLayers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TJGdata fresh;
-        TJGdataTestAccess a(fresh);
-        a.ParseLine(U16(c.line));
-        EXPECT_EQ(a.w_LGrp(), c.group);
-        a.ParseLine(u"ly" + U16(c.line).substr(2));
-        EXPECT_EQ(a.w_Lay(), c.group);
+        const std::string layer = "ly" + std::string(c.line.substr(2));
+        ReadLines(fresh, {c.line, "0 0 1 0", layer, "0 0 1 0"});
+        ASSERT_EQ(fresh.EntLineN, 2);
+        EXPECT_EQ(fresh.EntLine[0].att.LGrp, c.group);
+        EXPECT_EQ(fresh.EntLine[1].att.Lay, c.group);
     }
 
     Read({"lg3 2", "ly2 7", "lg5", "ly4 -1", "lgF 1"});
-    EXPECT_EQ(access.w_LGrp(), 15);
-    EXPECT_EQ(access.w_Lay(), 4);
     EXPECT_EQ(jg.CurLGrp, 3);
     EXPECT_EQ(jg.CurLay, 2);
-    EXPECT_FALSE(access.w_FlgLGrp());
-    EXPECT_FALSE(access.w_FlgLay());
     EXPECT_EQ(jg.LGrpStat[3], 2);
     EXPECT_EQ(jg.LGrpStat[5], 0);
     EXPECT_EQ(jg.LGrpStat[15], 1);
     EXPECT_EQ(jg.LayStat[3 * 16 + 2], 7);
     EXPECT_EQ(jg.LayStat[5 * 16 + 4], -1);
+    const TJwwEntAttr next = NextSegmentAttr();
+    EXPECT_EQ(next.LGrp, 15);
+    EXPECT_EQ(next.Lay, 4);
 }
 
 TEST_F(Reader, TakesTheFirstValueOfEachAttributeAsCurrent)
 {
     Read({"lc5", "lt2", "lw3", "lc6", "lt7", "lw8", "lc-4", "lt12345"});
-    EXPECT_EQ(access.w_Col(), -4);
-    EXPECT_EQ(access.w_Ltp(), 12345);
-    EXPECT_EQ(access.w_Wid(), 8);
     EXPECT_EQ(jg.CurCol, 5);
     EXPECT_EQ(jg.CurLtp, 2);
     EXPECT_EQ(jg.CurWid, 3);
     EXPECT_TRUE(jg.WidF);
-    EXPECT_FALSE(access.w_FlgCol());
-    EXPECT_FALSE(access.w_FlgLtp());
-    EXPECT_FALSE(access.w_FlgWid());
+    const TJwwEntAttr next = NextSegmentAttr();
+    EXPECT_EQ(next.Col, -4);
+    EXPECT_EQ(next.Ltp, 12345);
+    EXPECT_EQ(next.Wid, 8);
 }
 
 TEST_F(Reader, SetsTheSolidColourOnlyWithPenColourTen)
 {
-    Read({"lc5 99"});
-    EXPECT_EQ(access.w_SlCol(), 0);
-    Read({"lc10 255"});
-    EXPECT_EQ(access.w_Col(), 10);
-    EXPECT_EQ(access.w_SlCol(), 255);
-    Read({"lc10"});
-    EXPECT_EQ(access.w_SlCol(), 255);
+    Read({"lc5 99", "sl 0 0 1 1", "lc10 255", "sl 0 0 1 1", "lc10", "sl 0 0 1 1"});
+    ASSERT_EQ(jg.EntSld2N, 3);
+    EXPECT_EQ(jg.EntSld2[0].Color, 0);
+    EXPECT_EQ(jg.EntSld2[1].Color, 255);
+    EXPECT_EQ(jg.EntSld2[1].att.Col, 10);
+    EXPECT_EQ(jg.EntSld2[2].Color, 255);
 }
 
 TEST_F(Reader, ReadsTextAttributes)
 {
     Read({"cn\"$ＭＳ 明朝", "cn\"$Second Font", "cn3", "cn0 1.5 2.5 0.5 4", "cn0 9 9", "cc5",
           "cn12"});
-    EXPECT_EQ(U8(access.w_Font()), "Second Font");
     EXPECT_EQ(U8(jg.CurFont), "ＭＳ 明朝");
-    EXPECT_EQ(access.w_Mjs(), 12);
-    EXPECT_EQ(access.w_MjsW(), 1.5);
-    EXPECT_EQ(access.w_MjsH(), 2.5);
-    EXPECT_EQ(access.w_MjsD(), 0.5);
-    EXPECT_EQ(access.w_MjsC(), 4);
-    EXPECT_EQ(access.w_Mbs(), 5);
     EXPECT_EQ(jg.CurMjs, 3);
     EXPECT_EQ(jg.CurMjsW, 2.0);  // the first size line was not a free size
-    EXPECT_FALSE(access.w_FlgMjs());
+    // Size kind 12 is none of the ten: the text takes the free size.
+    const TJwwEntText& text = NextText();
+    EXPECT_EQ(U8(text.fo), "Second Font");
+    EXPECT_EQ(text.cn, 12);
+    EXPECT_EQ((std::array{text.mw, text.mh, text.md}), (std::array{1.5, 2.5, 0.5}));
+    EXPECT_EQ(text.att.Col, 4);
+    EXPECT_EQ(text.cc, 5);
 
     struct Case {
         std::string_view line;
@@ -489,9 +493,9 @@ TEST_F(Reader, ReadsTextAttributes)
     for (const Case& c : {Case{"cc0", 0}, Case{"cc8", 8}, Case{"cc9", 0}, Case{"cc", 0},
                           Case{"cc-1", 0}, Case{"cc35", 3}, Case{"ccx", 0}}) {
         SCOPED_TRACE(c.line);
-        access.w_Mbs() = 7;
+        jg.A_Mbs(7);
         Read({c.line});
-        EXPECT_EQ(access.w_Mbs(), c.mbs);
+        EXPECT_EQ(NextText().cc, c.mbs);
     }
 }
 
@@ -525,8 +529,9 @@ TEST_F(Reader, GivesOneShotAttributesToTheNextEntityOnly)
     EXPECT_EQ(jg.EntDim[0].lin.att.IPNo, 0);
     EXPECT_EQ(jg.EntDim[0].att.Attr, 0);
     // Neither "z" nor "hhp" lines are entities, so what they set waits.
-    EXPECT_EQ(access.w_Attr(), 8);
-    EXPECT_EQ(access.w_IPNo(), 9);
+    const TJwwEntAttr next = NextSegmentAttr();
+    EXPECT_EQ(next.Attr, 8);
+    EXPECT_EQ(next.IPNo, 9);
 }
 
 TEST_F(Reader, GivesEveryEntityTheWorkingAttributes)
@@ -628,7 +633,7 @@ TEST_F(Reader, ReducesSolidsWithRepeatedCorners)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TJGdata fresh;
-        TJGdataTestAccess(fresh).ParseLine(U16(c.line));
+        ReadLines(fresh, {c.line});
         EXPECT_EQ(Entities(fresh), std::vector<std::string>{c.solid});
         ExpectConsistent(fresh);
     }
@@ -676,7 +681,8 @@ TEST_F(Reader, NumbersTheSegmentsOfEachPolyline)
     for (int32_t i = 0; i < jg.EntLineN; ++i)
         curves.push_back(jg.EntLine[static_cast<std::size_t>(i)].CrvNo);
     EXPECT_EQ(curves, (std::vector<int32_t>{1, 1, 0, 2, 0, 3, 0, 5, 0}));
-    EXPECT_EQ(access.w_CrvNo(), 5);
+    Read({"pl", "0 0 1 0"});
+    EXPECT_EQ(jg.EntLine[static_cast<std::size_t>(jg.EntLineN) - 1].CrvNo, 6);
 }
 
 TEST_F(Reader, ReadsADimensionFromItsThreeLines)
@@ -690,7 +696,6 @@ TEST_F(Reader, ReadsADimensionFromItsThreeLines)
             "ltp 1 wid 0 attr 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
             "line 0 0 1 1 crv 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
         }));
-    EXPECT_FALSE(access.w_DimFl());
 }
 
 TEST_F(Reader, EndsDimensionModeAsEachLineSays)
@@ -729,8 +734,7 @@ TEST_F(Reader, EndsDimensionModeAsEachLineSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
         TJGdata fresh;
-        TJGdataTestAccess a(fresh);
-        for (std::string_view line : c.lines) a.ParseLine(U16(line));
+        ReadLines(fresh, c.lines);
         EXPECT_EQ(Entities(fresh), c.entities);
         ExpectConsistent(fresh);
     }

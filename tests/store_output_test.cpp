@@ -1,3 +1,4 @@
+#include "exchange/growth.h"
 #include "support/store_view.h"
 
 #include "platform/key_state.h"
