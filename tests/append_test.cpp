@@ -1,6 +1,7 @@
 // Append interface: the working-attribute setters, the geometry tests and
 // stored fields of every entity kind, both overloads of every append, and
 // how appended entities reach the store's output.
+#include "exchange/visit.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
@@ -287,79 +288,11 @@ private:
     const TJwwEntAttr* at_;
 };
 
-// The attribute record of the entity behind an order-list entry.
-const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& e)
-{
-    const auto i = static_cast<std::size_t>(e.no);
-    switch (e.yn) {
-        case kKindLine:
-            return jg.EntLine[i].att;
-        case kKindCircle:
-            return jg.EntCirc[i].att;
-        case kKindArc:
-            return jg.EntArc[i].att;
-        case kKindText:
-            return jg.EntText[i].att;
-        case kKindPoint:
-            return jg.EntPnt[i].att;
-        case kKindMark:
-            return jg.EntMark[i].att;
-        case kKindDim:
-            return jg.EntDim[i].att;
-        case kKindSolid2:
-            return jg.EntSld2[i].att;
-        case kKindSolid3:
-            return jg.EntSld3[i].att;
-        case kKindSolid4:
-            return jg.EntSld4[i].att;
-        case kKindSolidC:
-            return jg.EntSldC[i].att;
-        case kKindSolidE:
-            return jg.EntSldE[i].att;
-        case kKindSolidO:
-            return jg.EntSldO[i].att;
-        case kKindSolidG:
-            return jg.EntSldG[i].att;
-        default:
-            ADD_FAILURE() << "kind " << e.yn;
-            return jg.EntSunLine.att;
-    }
-}
-
 int32_t CountOf(const TJGdata& jg, int32_t kind)
 {
-    switch (kind) {
-        case kKindLine:
-            return jg.EntLineN;
-        case kKindCircle:
-            return jg.EntCircN;
-        case kKindArc:
-            return jg.EntArcN;
-        case kKindText:
-            return jg.EntTextN;
-        case kKindPoint:
-            return jg.EntPntN;
-        case kKindMark:
-            return jg.EntMarkN;
-        case kKindDim:
-            return jg.EntDimN;
-        case kKindSolid2:
-            return jg.EntSld2N;
-        case kKindSolid3:
-            return jg.EntSld3N;
-        case kKindSolid4:
-            return jg.EntSld4N;
-        case kKindSolidC:
-            return jg.EntSldCN;
-        case kKindSolidE:
-            return jg.EntSldEN;
-        case kKindSolidO:
-            return jg.EntSldON;
-        case kKindSolidG:
-            return jg.EntSldGN;
-        default:
-            return 0;
-    }
+    int32_t count = 0;
+    VisitKind(jg, kind, [&](int32_t n, const auto&, auto) { count = n; });
+    return count;
 }
 
 // Working attributes that differ from every default, and the colour that

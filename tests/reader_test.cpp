@@ -8,7 +8,9 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "platform/code_page.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
@@ -63,99 +65,44 @@ const T& At(const std::vector<T>& array, int32_t i)
 // One entity of the order list without its attributes.
 std::string DescribeEntity(const TJGdata& jg, const TJwwEntNo& e)
 {
-    switch (e.yn) {
-        case kKindLine:
-            return DescribeLine(At(jg.EntLine, e.no));
-        case kKindCircle: {
-            const auto& r = At(jg.EntCirc, e.no);
-            return Join("circle", r.cx, r.cy, r.cr);
-        }
-        case kKindArc: {
-            const auto& r = At(jg.EntArc, e.no);
-            return Join("arc", r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
-        }
-        case kKindText:
-            return DescribeText(At(jg.EntText, e.no));
-        case kKindPoint: {
-            const auto& r = At(jg.EntPnt, e.no);
-            return Join("point", r.px, r.py);
-        }
-        case kKindMark: {
-            const auto& r = At(jg.EntMark, e.no);
-            return Join("mark", r.px, r.py, r.bai, r.ang, r.cod);
-        }
-        case kKindDim: {
-            const auto& r = At(jg.EntDim, e.no);
-            return Join("dim", DescribeLine(r.lin), DescribeAttr(r.lin.att), "|",
-                        DescribeText(r.txt), DescribeAttr(r.txt.att));
-        }
-        case kKindBlock: {
-            const auto& r = At(jg.EntBlk, e.no);
-            return Join("block", r.px, r.py, Quoted(r.nam));
-        }
-        case kKindSolid2: {
-            const auto& r = At(jg.EntSld2, e.no);
-            return Join("solid2 col", r.Color, r.x1, r.y1, r.x2, r.y2);
-        }
-        case kKindSolid3: {
-            const auto& r = At(jg.EntSld3, e.no);
-            return Join("solid3 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
-        }
-        case kKindSolid4: {
-            const auto& r = At(jg.EntSld4, e.no);
-            return Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
-        }
-        case kKindSolidC:
-        case kKindSolidE: {
-            const auto& r = At(e.yn == kKindSolidC ? jg.EntSldC : jg.EntSldE, e.no);
-            return Join(e.yn == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr, r.he,
-                        r.ka, r.sa, r.da, "fl", r.fl);
-        }
-        case kKindSolidO:
-        case kKindSolidG: {
-            const auto& r = At(e.yn == kKindSolidO ? jg.EntSldO : jg.EntSldG, e.no);
-            return Join(e.yn == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr, r.he,
-                        r.ka, r.sa, r.da, "ri", r.ri);
-        }
-        default:
-            return Join("kind", e.yn);
-    }
-}
-
-const TJwwEntAttr& AttrOf(const TJGdata& jg, const TJwwEntNo& e)
-{
-    switch (e.yn) {
-        case kKindLine:
-            return At(jg.EntLine, e.no).att;
-        case kKindCircle:
-            return At(jg.EntCirc, e.no).att;
-        case kKindArc:
-            return At(jg.EntArc, e.no).att;
-        case kKindText:
-            return At(jg.EntText, e.no).att;
-        case kKindPoint:
-            return At(jg.EntPnt, e.no).att;
-        case kKindMark:
-            return At(jg.EntMark, e.no).att;
-        case kKindDim:
-            return At(jg.EntDim, e.no).att;
-        case kKindBlock:
-            return At(jg.EntBlk, e.no).att;
-        case kKindSolid2:
-            return At(jg.EntSld2, e.no).att;
-        case kKindSolid3:
-            return At(jg.EntSld3, e.no).att;
-        case kKindSolid4:
-            return At(jg.EntSld4, e.no).att;
-        case kKindSolidC:
-            return At(jg.EntSldC, e.no).att;
-        case kKindSolidE:
-            return At(jg.EntSldE, e.no).att;
-        case kKindSolidO:
-            return At(jg.EntSldO, e.no).att;
-        default:
-            return At(jg.EntSldG, e.no).att;
-    }
+    std::string out = Join("kind", e.yn);
+    VisitEntry(
+        jg, e,
+        Overloaded{
+            [&](const TJwwEntLine& r, auto) { out = DescribeLine(r); },
+            [&](const TJwwEntCircle& r, auto) { out = Join("circle", r.cx, r.cy, r.cr); },
+            [&](const TJwwEntArc& r, auto) {
+                out = Join("arc", r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
+            },
+            [&](const TJwwEntText& r, auto) { out = DescribeText(r); },
+            [&](const TJwwEntPnt& r, auto) { out = Join("point", r.px, r.py); },
+            [&](const TJwwEntMark& r, auto) {
+                out = Join("mark", r.px, r.py, r.bai, r.ang, r.cod);
+            },
+            [&](const TJwwEntDim& r, auto) {
+                out = Join("dim", DescribeLine(r.lin), DescribeAttr(r.lin.att), "|",
+                           DescribeText(r.txt), DescribeAttr(r.txt.att));
+            },
+            [&](const TJwwEntBlk& r, auto) { out = Join("block", r.px, r.py, Quoted(r.nam)); },
+            [&](const TJwwEntSld2& r, auto) {
+                out = Join("solid2 col", r.Color, r.x1, r.y1, r.x2, r.y2);
+            },
+            [&](const TJwwEntSld3& r, auto) {
+                out = Join("solid3 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
+            },
+            [&](const TJwwEntSld4& r, auto) {
+                out = Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+            },
+            [&](const TJwwEntSldC& r, auto kind) {
+                out = Join(kind == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr,
+                           r.he, r.ka, r.sa, r.da, "fl", r.fl);
+            },
+            [&](const TJwwEntSldD& r, auto kind) {
+                out = Join(kind == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr,
+                           r.he, r.ka, r.sa, r.da, "ri", r.ri);
+            },
+        });
+    return out;
 }
 
 std::vector<std::string> Entities(const TJGdata& jg)
@@ -170,7 +117,7 @@ std::vector<std::string> EntitiesWithAttr(const TJGdata& jg)
     std::vector<std::string> out;
     for (int32_t i = 0; i < jg.EntN; ++i) {
         const TJwwEntNo& e = At(jg.EntNo, i);
-        out.push_back(DescribeEntity(jg, e) + " / " + DescribeAttr(AttrOf(jg, e)));
+        out.push_back(DescribeEntity(jg, e) + " / " + DescribeAttr(AttOf(jg, e)));
     }
     return out;
 }
@@ -204,18 +151,15 @@ std::string DescribeHeader(const TJGdata& jg)
 // add up to the list's length.
 void ExpectConsistent(const TJGdata& jg)
 {
-    const int32_t counts[] = {jg.EntLineN, jg.EntCircN, jg.EntArcN,  jg.EntTextN, jg.EntPntN,
-                              jg.EntMarkN, jg.EntDimN,  jg.EntBlkN,  jg.EntSld2N, jg.EntSld3N,
-                              jg.EntSld4N, jg.EntSldCN, jg.EntSldEN, jg.EntSldON, jg.EntSldGN};
     int32_t total = 0;
-    for (int32_t c : counts) total += c;
+    for (int32_t yn = kKindLine; yn <= kKindSolidG; ++yn)
+        VisitKind(jg, yn, [&](int32_t count, const auto&, auto) { total += count; });
     EXPECT_EQ(total, jg.EntN);
     ASSERT_LE(static_cast<std::size_t>(jg.EntN), jg.EntNo.size());
     for (int32_t i = 0; i < jg.EntN; ++i) {
-        const TJwwEntNo& e = At(jg.EntNo, i);
-        ASSERT_GE(e.yn, kKindLine);
-        ASSERT_LE(e.yn, kKindSolidG);
-        ASSERT_LT(e.no, counts[e.yn - 1]);
+        bool found = false;
+        VisitEntry(jg, At(jg.EntNo, i), [&](const auto&, auto) { found = true; });
+        ASSERT_TRUE(found) << "entry " << i;
     }
 }
 
@@ -517,13 +461,13 @@ TEST_F(Reader, GivesOneShotAttributesToTheNextEntityOnly)
           "hhp9", "#"});
     const auto entities = EntitiesWithAttr(jg);
     ASSERT_EQ(entities.size(), 5u);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[0]).Attr, 1 | 4);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[0]).IPNo, 12);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[1]).Attr, 0);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[1]).IPNo, 0);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[2]).Attr, 16);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[2]).IPNo, 7);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[3]).Attr, 0);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[0]).Attr, 1 | 4);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[0]).IPNo, 12);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[1]).Attr, 0);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[1]).IPNo, 0);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[2]).Attr, 16);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[2]).IPNo, 7);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[3]).Attr, 0);
     // "hhpx" reads as tie 0; a dimension's line spends what came before it.
     EXPECT_EQ(jg.EntDim[0].lin.att.Attr, 2);
     EXPECT_EQ(jg.EntDim[0].lin.att.IPNo, 0);
@@ -576,12 +520,14 @@ TEST_F(Reader, TakesTextSizeAndColourFromTheSizeKind)
 
 TEST_F(Reader, ReadsEveryTextKeywordWithItsCode)
 {
-    const char* keywords[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-    for (const char* keyword : keywords) Read({std::string(keyword) + " 0 0 1 0 \"" + keyword});
+    for (std::u16string_view keyword : keyword::kTexts) {
+        const std::string name = U8(keyword);
+        Read({name + " 0 0 1 0 \"" + name});
+    }
     ASSERT_EQ(jg.EntTextN, 10);
-    for (int32_t code = 0; code < 10; ++code) {
-        EXPECT_EQ(jg.EntText[static_cast<std::size_t>(code)].no, code);
-        EXPECT_EQ(U8(jg.EntText[static_cast<std::size_t>(code)].st), keywords[code]);
+    for (std::size_t code = 0; code < keyword::kTexts.size(); ++code) {
+        EXPECT_EQ(jg.EntText[code].no, static_cast<int32_t>(code));
+        EXPECT_EQ(jg.EntText[code].st, keyword::kTexts[code]);
     }
 }
 

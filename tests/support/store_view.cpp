@@ -1,6 +1,9 @@
 #include "support/store_view.h"
 
+#include "exchange/visit.h"
 #include "support/text.h"
+
+#include <gtest/gtest.h>
 
 std::vector<std::string> BufferLines(const TJGdata& jg)
 {
@@ -8,6 +11,15 @@ std::vector<std::string> BufferLines(const TJGdata& jg)
     for (int32_t i = 0; i < jg.t_MemN; ++i)
         lines.push_back(U8(jg.t_Mem[static_cast<std::size_t>(i)]));
     return lines;
+}
+
+const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& entry)
+{
+    const TJwwEntAttr* att = nullptr;
+    VisitEntry(jg, entry, [&att](const auto& record, auto) { att = &record.att; });
+    if (att != nullptr) return *att;
+    ADD_FAILURE() << "no entity behind kind " << entry.yn << ", index " << entry.no;
+    return jg.EntSunLine.att;
 }
 
 void ReadLines(TJGdata& jg, const std::vector<std::string_view>& lines)

@@ -10,6 +10,10 @@
 // The lines of the output buffer, 0 to t_MemN - 1, as UTF-8.
 std::vector<std::string> BufferLines(const TJGdata& jg);
 
+// The attributes of the entity behind an order-list entry; a failure, and
+// the waiting dimension line's, when there is none.
+const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& entry);
+
 // Hands `lines` to the reader as one exchange file in UTF-8. The reader adds
 // to what the store holds, and the store keeps the encoding it had.
 void ReadLines(TJGdata& jg, const std::vector<std::string_view>& lines);
