@@ -6,6 +6,7 @@
 #include "support/text.h"
 
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
 
@@ -77,102 +78,84 @@ private:
     std::string text_;
 };
 
+// What the answer carries of one entity; block insertions it does not carry.
+struct CarriedEntity {
+    Carried& c;
+
+    void operator()(const TJwwEntLine& e, auto)
+    {
+        c.Add("line", 0).Place(e.att).Pen(e.att).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
+    }
+    void operator()(const TJwwEntCircle& e, auto)
+    {
+        c.Add("circle", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
+    }
+    void operator()(const TJwwEntArc& e, auto)
+    {
+        c.Add("arc", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
+        c.Add(e.sa).Add(e.ea).Add(e.he).Add(e.ka);
+    }
+    void operator()(const TJwwEntText& e, auto)
+    {
+        c.Add("text", 0).Place(e.att).Flags(e.att).Text(e);
+    }
+    void operator()(const TJwwEntPnt& e, auto)
+    {
+        c.Add("point", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
+        c.Add(e.px).Add(e.py);
+    }
+    void operator()(const TJwwEntMark& e, auto)
+    {
+        c.Add("mark", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
+        c.Add(e.px).Add(e.py).Add(e.bai).Add(e.ang).Add("cod", e.cod);
+    }
+    void operator()(const TJwwEntDim& e, auto)
+    {
+        c.Add("dim", 0).Place(e.att).Pen(e.lin.att).Text(e.txt);
+        c.Add(e.lin.x1).Add(e.lin.y1).Add(e.lin.x2).Add(e.lin.y2);
+    }
+    void operator()(const TJwwEntBlk&, auto) {}
+    void operator()(const TJwwEntSld2& e, auto)
+    {
+        c.Add("sl2", 0).Place(e.att).SolidColour(e.att, e.Color).Width(e.att).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
+    }
+    void operator()(const TJwwEntSld3& e, auto)
+    {
+        c.Add("sl3", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3);
+    }
+    void operator()(const TJwwEntSld4& e, auto)
+    {
+        c.Add("sl4", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3).Add(e.x4).Add(e.y4);
+    }
+    void operator()(const TJwwEntSldC& e, auto kind)
+    {
+        const bool e13 = kind == kKindSolidE;
+        c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
+        if (e13) c.Width(e.att);
+        c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da);
+        c.Add("fl", e.fl);
+    }
+    void operator()(const TJwwEntSldD& e, auto kind)
+    {
+        const bool g = kind == kKindSolidG;
+        c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+        c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
+    }
+};
+
 // One line per entity that an answer can carry, in list order.
 std::vector<std::string> CarriedEntities(const TJGdata& jg)
 {
     std::vector<std::string> entities;
     for (int32_t i = 0; i < jg.EntN; ++i) {
-        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
-        const auto n = static_cast<std::size_t>(entry.no);
         Carried c(jg.WidF);
-        switch (entry.yn) {
-            case kKindLine: {
-                const TJwwEntLine& e = jg.EntLine[n];
-                c.Add("line", 0).Place(e.att).Pen(e.att).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
-                break;
-            }
-            case kKindCircle: {
-                const TJwwEntCircle& e = jg.EntCirc[n];
-                c.Add("circle", 0)
-                    .Place(e.att)
-                    .Pen(e.att)
-                    .Flags(e.att)
-                    .Add(e.cx)
-                    .Add(e.cy)
-                    .Add(e.cr);
-                break;
-            }
-            case kKindArc: {
-                const TJwwEntArc& e = jg.EntArc[n];
-                c.Add("arc", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
-                c.Add(e.sa).Add(e.ea).Add(e.he).Add(e.ka);
-                break;
-            }
-            case kKindText: {
-                const TJwwEntText& e = jg.EntText[n];
-                c.Add("text", 0).Place(e.att).Flags(e.att).Text(e);
-                break;
-            }
-            case kKindPoint: {
-                const TJwwEntPnt& e = jg.EntPnt[n];
-                c.Add("point", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
-                c.Add(e.px).Add(e.py);
-                break;
-            }
-            case kKindMark: {
-                const TJwwEntMark& e = jg.EntMark[n];
-                c.Add("mark", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
-                c.Add(e.px).Add(e.py).Add(e.bai).Add(e.ang).Add("cod", e.cod);
-                break;
-            }
-            case kKindDim: {
-                const TJwwEntDim& e = jg.EntDim[n];
-                c.Add("dim", 0).Place(e.att).Pen(e.lin.att).Text(e.txt);
-                c.Add(e.lin.x1).Add(e.lin.y1).Add(e.lin.x2).Add(e.lin.y2);
-                break;
-            }
-            case kKindSolid2: {
-                const TJwwEntSld2& e = jg.EntSld2[n];
-                c.Add("sl2", 0).Place(e.att).SolidColour(e.att, e.Color).Width(e.att).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
-                break;
-            }
-            case kKindSolid3: {
-                const TJwwEntSld3& e = jg.EntSld3[n];
-                c.Add("sl3", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3);
-                break;
-            }
-            case kKindSolid4: {
-                const TJwwEntSld4& e = jg.EntSld4[n];
-                c.Add("sl4", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3).Add(e.x4).Add(e.y4);
-                break;
-            }
-            case kKindSolidC:
-            case kKindSolidE: {
-                const bool e13 = entry.yn == kKindSolidE;
-                const TJwwEntSldC& e = e13 ? jg.EntSldE[n] : jg.EntSldC[n];
-                c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
-                if (e13) c.Width(e.att);
-                c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(
-                    e.da);
-                c.Add("fl", e.fl);
-                break;
-            }
-            case kKindSolidO:
-            case kKindSolidG: {
-                const bool g = entry.yn == kKindSolidG;
-                const TJwwEntSldD& e = g ? jg.EntSldG[n] : jg.EntSldO[n];
-                c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-                c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
-                break;
-            }
-            default:
-                continue;  // removed entries and block insertions
-        }
-        entities.push_back(c.Take());
+        VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)], CarriedEntity{c});
+        std::string carried = c.Take();
+        if (!carried.empty()) entities.push_back(std::move(carried));
     }
     return entities;
 }
