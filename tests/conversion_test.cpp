@@ -3,6 +3,7 @@
 
 #include "exchange/growth.h"
 #include "platform/key_state.h"
+#include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/tool_folder.h"
 #include "util/my_func.h"
@@ -199,8 +200,6 @@ TEST(ReplacePointsWithMarkers, EmptyStoreStaysEmpty)
 
 class WriteAnswerTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::SetEscKeyProbe(nullptr); }
-
     TJGdata jg;
     StoreBuilder store{jg};
     ToolFolder folder;
@@ -230,7 +229,7 @@ TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
 {
     for (int i = 0; i < 250; ++i) store.Point(i, 1);
     jg.S_Init();
-    platform::SetEscKeyProbe([] { return true; });
+    const EscProbeScope held([] { return true; });
 
     ConvertPointsToMarkers(jg, {-3, 1, false}, folder.ExchangeFile(), [](std::u16string_view) {});
 
@@ -247,7 +246,7 @@ TEST_F(WriteAnswerTest, ComposeAnswerTellsWhetherEscCutItShort)
         StoreBuilder builder{store250};
         for (int i = 0; i < 250; ++i) builder.Point(i, 1);
         store250.S_Init();
-        platform::SetEscKeyProbe(held ? +[] { return true; } : nullptr);
+        const EscProbeScope esc(held ? +[] { return true; } : +[] { return false; });
 
         EXPECT_EQ(ComposeAnswer(store250), !held);
         EXPECT_EQ(!BufferLines(store250).empty() && BufferLines(store250)[0] == "hd", !held);

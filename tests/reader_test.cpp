@@ -12,6 +12,7 @@
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
 #include "platform/code_page.h"
+#include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
@@ -691,19 +692,14 @@ TEST_F(Reader, EndsDimensionModeAsEachLineSays)
 // Files without a mark are read in the code page of the host's users.
 class ReaderFile : public Reader {
 protected:
-    ReaderFile() { platform::SetAnsiCodePage(932); }
-    ~ReaderFile() override { platform::SetAnsiCodePage(savedCodePage_); }
-
     bool Load(std::string_view bytes)
     {
         WriteBytes(dir.path() + "/JWC_TEMP.TXT", bytes);
         return jg.OpenTempFile(dir.File("JWC_TEMP.TXT"));
     }
 
+    const CodePageScope japanese_{932};
     TempDir dir;
-
-private:
-    const int savedCodePage_ = platform::AnsiCodePage();
 };
 
 const std::vector<std::string> kSelection = {

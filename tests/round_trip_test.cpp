@@ -7,14 +7,12 @@
 
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
-#include "platform/text_file.h"
-#include "util/my_func.h"
+#include "tools/selection_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <charconv>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -197,136 +195,6 @@ void ExpectSameEntities(const std::u16string& path, const char* name)
         ASSERT_EQ(after[i], before[i]) << name << ", entity " << i;
 }
 
-// ---- Generated selections
-
-class SelectionWriter {
-public:
-    explicit SelectionWriter(unsigned seed) : random_(seed) {}
-
-    std::vector<std::u16string> Lines(int entities)
-    {
-        lines_.clear();
-        for (int i = 0; i < entities; ++i) {
-            ChangeAttributes();
-            Entity();
-        }
-        return lines_;
-    }
-
-private:
-    int32_t Pick(int32_t low, int32_t high)
-    {
-        return std::uniform_int_distribution<int32_t>(low, high)(random_);
-    }
-    bool Chance(int percent) { return Pick(1, 100) <= percent; }
-    // A coordinate of a drawing, to three decimals.
-    double Coord() { return Pick(-2000000, 2000000) / 1000.0; }
-    double Positive() { return Pick(100, 500000) / 1000.0; }
-
-    void Line(std::u16string line) { lines_.push_back(std::move(line)); }
-    void Line(const std::string& utf8) { lines_.push_back(U16(utf8)); }
-    static std::string F(double v) { return U8(RealToText(v)); }
-    static std::string Hex(int32_t d) { return std::string(1, "0123456789ABCDEF"[d]); }
-
-    void ChangeAttributes()
-    {
-        if (Chance(20)) Line("lg" + Hex(Pick(0, 15)));
-        if (Chance(30)) Line("ly" + Hex(Pick(0, 15)));
-        if (Chance(30)) Line("lc" + std::to_string(Pick(1, 9)));
-        if (Chance(10)) Line("lc10 " + std::to_string(Pick(0, 0xFFFFFF)));
-        if (Chance(20)) Line("lt" + std::to_string(Pick(1, 9)));
-        if (Chance(20)) Line("lw" + std::to_string(Pick(0, 30)));
-        if (Chance(20)) Line("pn" + std::to_string(Pick(1, 9)));
-        if (Chance(15)) Line("cn" + std::to_string(Pick(1, 10)));
-        if (Chance(10))
-            Line("cn0 " + F(Positive()) + " " + F(Positive()) + " " + F(Pick(0, 3) / 2.0) + " " +
-                 std::to_string(Pick(1, 9)));
-        if (Chance(10)) Line("cc" + std::to_string(Pick(0, 8)));
-        if (Chance(10)) {
-            const char* fonts[] = {"ＭＳ 明朝", "ＭＳ ゴシック", "Arial Narrow"};
-            Line(std::string("cn\"$") + fonts[Pick(0, 2)]);
-        }
-        for (const char* flag : {"z1", "z2", "z3", "z4", "z5"}) {
-            if (Chance(5)) Line(flag);
-        }
-    }
-
-    std::string Segment()
-    {
-        const double x = Coord(), y = Coord();
-        return F(x) + " " + F(y) + " " + F(x + Positive()) + " " + F(y - Positive());
-    }
-
-    std::string Text()
-    {
-        const char* texts[] = {"日本語 ｱｲｳ", "  two  blanks", "quote \" inside", "表示ソ能"};
-        return std::string(texts[Pick(0, 3)]) + " " + std::to_string(Pick(0, 999));
-    }
-
-    std::string TextPlace()
-    {
-        return F(Coord()) + " " + F(Coord()) + " " + F(Pick(-1000, 1000) / 1000.0) + " " +
-               F(Pick(1, 1000) / 1000.0);
-    }
-
-    std::string Ring(double r) { return F(r) + " " + F(Positive() / 100 + 0.5) + " " + F(Coord()); }
-
-    void Entity()
-    {
-        const char* words[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-        const double x = Coord(), y = Coord(), r = Positive() + 1;
-        const double w = Positive(), h = Positive();
-        const std::string centre = F(x) + " " + F(y) + " " + F(r);
-        const std::string angles = F(Pick(0, 359)) + " " + F(Pick(0, 359));
-        switch (Pick(0, 13)) {
-            case 0:
-                return Line(Segment());
-            case 1:
-                Line("pl");
-                for (int i = Pick(2, 4); i > 0; --i) Line(Segment());
-                return Line("#");
-            case 2:
-                return Line("ci " + centre);
-            case 3:
-                return Line("ci " + centre + " " + angles + " " + F(Pick(1, 20) / 10.0) + " " +
-                            F(Pick(0, 90)));
-            case 4:
-                return Line(std::string(words[Pick(0, 9)]) + " " + TextPlace() + " \"" + Text());
-            case 5:
-                return Line("pt " + F(x) + " " + F(y));
-            case 6:
-                return Line("pt " + F(x) + " " + F(y) + " " + F(Pick(1, 40) / 4.0) + " " +
-                            F(Pick(-180, 180)) + " " + std::to_string(Pick(-7, 11)));
-            case 7:
-                Line("msg");
-                Line(Segment());
-                return Line("cs " + TextPlace() + " \"" + Text());
-            case 8:
-                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y));
-            case 9:
-                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " + F(x) +
-                            " " + F(y + h));
-            case 10:
-                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " +
-                            F(x + w) + " " + F(y + h) + " " + F(x) + " " + F(y + h));
-            case 11: {
-                const int32_t codes[] = {0, 5, 100, -1};
-                return Line("sc " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
-                            std::to_string(codes[Pick(0, 3)]));
-            }
-            case 12:
-                return Line("se " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
-                            (Chance(50) ? "0" : "100"));
-            default:
-                return Line(std::string(Chance(50) ? "so " : "sg ") + centre + " 1 0 " + angles +
-                            " " + F(r / 2));
-        }
-    }
-
-    std::mt19937 random_;
-    std::vector<std::u16string> lines_;
-};
-
 TEST(RoundTrip, HandMadeSelections)
 {
     ExpectSameEntities(U16(FixturePath("selection-utf8.txt")), "UTF-8");
@@ -339,9 +207,13 @@ TEST(RoundTrip, GeneratedSelections)
     const CodePageScope japanese(932);
     for (unsigned seed = 1; seed <= 6; ++seed) {
         const bool utf8 = seed % 2 == 1;
-        const std::vector<std::u16string> lines = SelectionWriter(seed).Lines(400);
+        generator::SelectionOptions options;
+        options.entities = 400;
+        options.seed = seed;
+        options.supplementary = utf8;
         TempDir dir;
-        WriteBytes(dir.path() + "/selection.txt", platform::EncodeLines(lines, lines.size(), utf8));
+        WriteBytes(dir.path() + "/selection.txt",
+                   generator::EncodeSelection(generator::GenerateSelection(options), utf8));
         ExpectSameEntities(dir.File("selection.txt"), utf8 ? "generated UTF-8" : "generated CP932");
     }
 }

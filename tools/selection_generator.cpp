@@ -4,6 +4,8 @@
 #include "tools/selection_generator.h"
 
 #include "exchange/format.h"
+#include "platform/code_page.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -589,6 +591,12 @@ std::string GenerateSelection(const SelectionOptions& options)
     }
     polylinesDueBefore(others);
     return writer.Take();
+}
+
+std::string EncodeSelection(const std::string& selection, bool utf8)
+{
+    if (utf8) return "\xEF\xBB\xBF" + selection;
+    return platform::EncodeAnsi(platform::Utf8ToUtf16(selection));
 }
 
 }  // namespace generator
