@@ -7,6 +7,7 @@
 #include "platform/key_state.h"
 #include "platform/save_file.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <charconv>

@@ -4,7 +4,9 @@
 
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/pending_temporary.h"
 #include "platform/save_file.h"
+#include "platform/utf8.h"
 
 #include <iostream>
 #include <string>

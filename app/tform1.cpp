@@ -1,34 +1,14 @@
 // The dialog's course: show, OK or Cancel, close.
 #include "app/tform1.h"
 
+#include "platform/path.h"
 #include "util/my_func.h"
 
 #include <utility>
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::u16string_view kPathSeparators = u"\\/";
-#else
-constexpr std::u16string_view kPathSeparators = u"/";
-#endif
-
 constexpr std::u16string_view kExchangeFileName = u"JWC_TEMP.TXT";
-
-std::u16string FolderOf(const std::u16string& path)
-{
-    const std::size_t separator = path.find_last_of(kPathSeparators);
-    return separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
-}
-
-std::u16string WithExtension(const std::u16string& path, std::u16string_view extension)
-{
-    const std::size_t separator = path.find_last_of(kPathSeparators);
-    const std::size_t nameStart = separator == std::u16string::npos ? 0 : separator + 1;
-    const std::size_t dot = path.rfind(u'.');
-    const bool hasExtension = dot != std::u16string::npos && dot >= nameStart;
-    return path.substr(0, hasExtension ? dot : path.size()) + std::u16string(extension);
-}
 
 }  // namespace
 
@@ -39,14 +19,13 @@ TForm1::TForm1(TForm1View& view, std::u16string programPath)
 
 void TForm1::FormShow()
 {
-    AppPath = FolderOf(programPath_);
-    DatFile = WithExtension(programPath_, u".dat");
+    AppPath = platform::FolderOf(programPath_);
+    DatFile = platform::WithExtension(programPath_, u".dat");
     OpenDatFile();
     view_.ShowStatus(u"");
     OKflag = false;
-    JG = std::make_unique<TJGdata>();
-    JG->OpenTempFile(AppPath + std::u16string(kExchangeFileName));
-    JG->S_Init();
+    unreadableAtShow_ = !LoadExchangeFile() && HasFile(ExchangeFile());
+    if (unreadableAtShow_) view_.ShowStatus(kStatusUnreadable);
 }
 
 void TForm1::Button1Click()
@@ -66,13 +45,34 @@ void TForm1::Button2Click()
 
 void TForm1::FormClose()
 {
-    if (OKflag && JG) {
-        ConvertPointsToMarkers(*JG, ChoiceFromControls(),
-                               AppPath + std::u16string(kExchangeFileName),
+    if (OKflag && JG && SelectionReadyForAnswer()) {
+        ConvertPointsToMarkers(*JG, ChoiceFromControls(), ExchangeFile(),
                                [this](std::u16string_view text) { view_.ShowStatus(text); });
     }
     JG.reset();
     SaveDatFile();
+}
+
+std::u16string TForm1::ExchangeFile() const
+{
+    return AppPath + std::u16string(kExchangeFileName);
+}
+
+bool TForm1::LoadExchangeFile()
+{
+    JG = std::make_unique<TJGdata>();
+    const bool loaded = JG->OpenTempFile(ExchangeFile());
+    JG->S_Init();
+    return loaded;
+}
+
+// An answer on an empty store would begin with "hd" and give the host
+// nothing back: the host would delete the whole selection.
+bool TForm1::SelectionReadyForAnswer()
+{
+    if (!unreadableAtShow_ || LoadExchangeFile()) return true;
+    view_.ShowWarning(kWarningUnreadable);
+    return false;
 }
 
 MarkerChoice TForm1::ChoiceFromControls() const

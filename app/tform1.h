@@ -36,9 +36,19 @@ public:
     // Sets the status line and repaints it before returning.
     virtual void ShowStatus(std::u16string_view text) = 0;
 
+    // A message box that the user dismisses before the work goes on.
+    virtual void ShowWarning(std::u16string_view text) = 0;
+
     // Closes the window; the window runs FormClose once while it closes.
     virtual void Close() = 0;
 };
+
+// The status line while the exchange file could not be read at show.
+inline constexpr std::u16string_view kStatusUnreadable =
+    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します";
+// At OK, when the exchange file still cannot be read.
+inline constexpr std::u16string_view kWarningUnreadable =
+    u"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。";
 
 class TForm1 {
 public:
@@ -63,10 +73,19 @@ public:
 
 private:
     MarkerChoice ChoiceFromControls() const;
+    std::u16string ExchangeFile() const;
+    // A fresh store filled from the exchange file; false when the file is
+    // missing or cannot be read.
+    bool LoadExchangeFile();
+    // At OK: a selection that could not be read at show is read again; the
+    // answer may only replace a selection that the store holds.
+    bool SelectionReadyForAnswer();
 
     TForm1View& view_;
     std::u16string programPath_;
     std::u16string AppPath;  // folder of the program file, with the separator
     std::u16string DatFile;
     bool OKflag = false;
+    // The exchange file was there at show but could not be read.
+    bool unreadableAtShow_ = false;
 };

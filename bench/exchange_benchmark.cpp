@@ -4,6 +4,7 @@
 #include "app/conversion.h"
 #include "exchange/jww_gaibu.h"
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 #include "tools/selection_generator.h"
 
 #include <benchmark/benchmark.h>

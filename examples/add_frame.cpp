@@ -6,7 +6,9 @@
 // commands. A tool answers with "hd" (the host removes what it handed over)
 // followed by everything that is to be in the drawing afterwards.
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,42 +32,41 @@ struct Box {
     bool IsEmpty() const { return x1 > x2; }
 };
 
+// What each kind adds to the extent; other kinds add nothing.
+void Extend(Box& box, const TJwwEntLine& line)
+{
+    box.Add(line.x1, line.y1);
+    box.Add(line.x2, line.y2);
+}
+void Extend(Box& box, const TJwwEntCircle& c)
+{
+    box.Add(c.cx - c.cr, c.cy - c.cr);
+    box.Add(c.cx + c.cr, c.cy + c.cr);
+}
+void Extend(Box& box, const TJwwEntPnt& p)
+{
+    box.Add(p.px, p.py);
+}
+void Extend(Box& box, const TJwwEntMark& m)
+{
+    box.Add(m.px, m.py);
+}
+template <class Record>
+void Extend(Box&, const Record&)
+{
+}
+
 // The extent of the selection's lines, circles, points and point markers.
-// The order list says which records are in the selection: an entry of kind
-// kKindRemoved, or of a kind that this tool ignores, is passed over.
+// The order list says which records are in the selection; VisitEntry passes
+// over removed entries.
 Box ExtentOf(const TJGdata& jg)
 {
     Box box;
     for (int32_t i = 0; i < jg.EntN; ++i) {
-        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
-        const auto n = static_cast<std::size_t>(entry.no);
-        switch (entry.yn) {
-            case kKindLine:
-                box.Add(jg.EntLine[n].x1, jg.EntLine[n].y1);
-                box.Add(jg.EntLine[n].x2, jg.EntLine[n].y2);
-                break;
-            case kKindCircle: {
-                const TJwwEntCircle& c = jg.EntCirc[n];
-                box.Add(c.cx - c.cr, c.cy - c.cr);
-                box.Add(c.cx + c.cr, c.cy + c.cr);
-                break;
-            }
-            case kKindPoint:
-                box.Add(jg.EntPnt[n].px, jg.EntPnt[n].py);
-                break;
-            case kKindMark:
-                box.Add(jg.EntMark[n].px, jg.EntMark[n].py);
-                break;
-            default:
-                break;
-        }
+        VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)],
+                   [&box](const auto& record, auto) { Extend(box, record); });
     }
     return box;
-}
-
-std::u16string FolderOf(const std::u16string& path)
-{
-    return path.substr(0, path.find_last_of(u"\\/") + 1);
 }
 
 // Appends the frame, its label and a cross at its centre.
@@ -101,7 +102,8 @@ void AppendFrame(TJGdata& jg, const Box& box)
 
 int main()
 {
-    const std::u16string exchangeFile = FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
+    const std::u16string exchangeFile =
+        platform::FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
     TJGdata jg;
     jg.OpenTempFile(exchangeFile);
     const Box box = ExtentOf(jg);

@@ -3,6 +3,8 @@
 // entities that were read.
 #include "exchange/attribute_rules.h"
 #include "exchange/entity_rules.h"
+#include "exchange/format.h"
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
 #include "util/tolerance.h"
 
@@ -44,9 +46,6 @@ bool IsTextNo(int32_t no)
 {
     return no >= 0 && no <= 9;
 }
-
-// The text command number of the "cs" line that carries a dimension's text.
-constexpr int32_t kDimensionTextNo = 2;
 
 }  // namespace
 
@@ -206,32 +205,6 @@ void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, doub
 
 // Texts and dimensions
 
-void TJGdata::FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2, double y2,
-                       std::u16string st)
-{
-    text.no = no;
-    text.cc = w_Mbs;
-    text.cn = w_Mjs;
-    if (text.cn >= 1 && text.cn <= kMaxTextSizeKind) {
-        const TJwwMojisyu& kind = Mojisyu[static_cast<std::size_t>(text.cn) - 1];
-        text.mw = kind.w;
-        text.mh = kind.h;
-        text.md = kind.d;
-        text.att.Col = kind.col;
-    } else {
-        text.mw = w_MjsW;
-        text.mh = w_MjsH;
-        text.md = w_MjsD;
-        text.att.Col = w_MjsC;
-    }
-    text.x1 = x1;
-    text.y1 = y1;
-    text.x2 = x2;
-    text.y2 = y2;
-    text.fo = w_Font;
-    text.st = std::move(st);
-}
-
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am)
 {
     if (IsNullVector(ax2, ay2) || IsBlankText(am)) return;
@@ -257,7 +230,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     dim.lin.x2 = lx2;
     dim.lin.y2 = ly2;
     dim.txt.att = dim.att;
-    FillText(dim.txt, kDimensionTextNo, tx1, ty1, tx2, ty2, DimensionText(m, lx1, ly1, lx2, ly2));
+    FillText(dim.txt, kDimensionTextCode, tx1, ty1, tx2, ty2, DimensionText(m, lx1, ly1, lx2, ly2));
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
@@ -269,8 +242,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
     dim->lin.att = dim->txt.att = dim->att;
     // Unlike a text, a dimension's text keeps the colour of its size kind.
     const int32_t cn = dim->txt.cn;
-    if (cn >= 1 && cn <= kMaxTextSizeKind)
-        dim->txt.att.Col = Mojisyu[static_cast<std::size_t>(cn) - 1].col;
+    if (IsNumberedSizeKind(cn)) dim->txt.att.Col = Mojisyu[static_cast<std::size_t>(cn) - 1].col;
 }
 
 // Solids of two, three and four points

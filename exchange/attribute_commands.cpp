@@ -3,6 +3,7 @@
 // that callers may set every attribute before every entity.
 #include "exchange/attribute_rules.h"
 #include "exchange/command_line.h"
+#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
 #include "util/my_func.h"
 
@@ -41,8 +42,6 @@ int32_t WrappingAdd(int32_t value, int32_t offset)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(offset));
 }
-
-constexpr int32_t kSolidPenColour = 10;
 
 struct Rgb {
     int32_t r, g, b;
@@ -87,14 +86,14 @@ constexpr std::array<Rgb, 16> kExtendedColours{{
 void TJGdata::S_LGrp(int32_t lgrp)
 {
     if (!TakesEffect(w_FlgLGrp, w_LGrp, lgrp)) return;
-    SendMem(u"lg" + HexText(lgrp));
+    SendMem(std::u16string(keyword::kLayerGroup) + HexText(lgrp));
     // A layer number means nothing without its group: state it again.
     w_FlgLay = true;
 }
 
 void TJGdata::S_Lay(int32_t lay)
 {
-    if (TakesEffect(w_FlgLay, w_Lay, lay)) SendMem(u"ly" + HexText(lay));
+    if (TakesEffect(w_FlgLay, w_Lay, lay)) SendMem(std::u16string(keyword::kLayer) + HexText(lay));
 }
 
 // ---- Pen colour, line type, width
@@ -103,14 +102,15 @@ void TJGdata::S_Col(int32_t col, int32_t mode)
 {
     if (mode == 1) col = ConvCol(col);
     if (!TakesEffect(w_FlgCol, w_Col, col)) return;
-    SendMem(u"lc" + IntToText(col));
+    SendMem(std::u16string(keyword::kPenColour) + IntToText(col));
     w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode)
 {
     if (mode == 1) ltp = ConvLtp(ltp);
-    if (TakesEffect(w_FlgLtp, w_Ltp, ltp)) SendMem(u"lt" + IntToText(ltp));
+    if (TakesEffect(w_FlgLtp, w_Ltp, ltp))
+        SendMem(std::u16string(keyword::kLineType) + IntToText(ltp));
 }
 
 void TJGdata::S_Wid(int32_t wid)
@@ -118,7 +118,8 @@ void TJGdata::S_Wid(int32_t wid)
     // Width lines go only to a host that sent width lines itself.
     if (!WidF) return;
     wid = NormalWidth(wid, CurWid);
-    if (TakesEffect(w_FlgWid, w_Wid, wid)) SendMem(u"lw" + IntToText(wid));
+    if (TakesEffect(w_FlgWid, w_Wid, wid))
+        SendMem(std::u16string(keyword::kLineWidth) + IntToText(wid));
 }
 
 // ---- Texts
@@ -133,13 +134,18 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
                                               size.md != w_MjsD || size.col != w_MjsC);
     if (!w_FlgMjs && size.mjs == w_Mjs && !freeSizeChanged) return;
     if (freeSize) {
-        SendMem(CommandLine(u"cn0").Real(size.mw).Real(size.mh).Real(size.md).Int(size.col).Take());
+        SendMem(CommandLine(keyword::kFreeTextSize)
+                    .Real(size.mw)
+                    .Real(size.mh)
+                    .Real(size.md)
+                    .Int(size.col)
+                    .Take());
         w_MjsW = size.mw;
         w_MjsH = size.mh;
         w_MjsD = size.md;
         w_MjsC = size.col;
     } else {
-        SendMem(u"cn" + IntToText(size.mjs));
+        SendMem(std::u16string(keyword::kTextSize) + IntToText(size.mjs));
     }
     w_Mjs = size.mjs;
     w_FlgMjs = false;
@@ -148,13 +154,14 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::S_Mbs(int32_t mbs)
 {
     mbs = NormalMbs(mbs);
-    if (TakesEffect(w_FlgMbs, w_Mbs, mbs)) SendMem(u"cc" + IntToText(mbs));
+    if (TakesEffect(w_FlgMbs, w_Mbs, mbs))
+        SendMem(std::u16string(keyword::kTextCc) + IntToText(mbs));
 }
 
 void TJGdata::S_Font(const std::u16string& fnt)
 {
     const std::u16string& font = NormalFont(fnt, CurFont);
-    if (TakesEffect(w_FlgFont, w_Font, font)) SendMem(u"cn\"$" + font);
+    if (TakesEffect(w_FlgFont, w_Font, font)) SendMem(std::u16string(keyword::kFontWritten) + font);
 }
 
 // ---- Point colour and solid colour
@@ -162,7 +169,8 @@ void TJGdata::S_Font(const std::u16string& fnt)
 void TJGdata::S_PCol(int32_t col, int32_t mode)
 {
     if (mode == 1) col = ConvCol(col);
-    if (TakesEffect(w_FlgPCol, w_PtCol, col)) SendMem(u"pn" + IntToText(col));
+    if (TakesEffect(w_FlgPCol, w_PtCol, col))
+        SendMem(std::u16string(keyword::kPointColour) + IntToText(col));
 }
 
 void TJGdata::S_SCol(int32_t col)
@@ -172,7 +180,7 @@ void TJGdata::S_SCol(int32_t col)
     // the pen colour or the solid colour in force differs.
     const bool penColourHolds = !w_FlgCol && w_Col == kSolidPenColour;
     if (penColourHolds && !w_FlgSCol && col == w_SlCol) return;
-    SendMem(CommandLine(u"lc10").Int(col).Take());
+    SendMem(CommandLine(keyword::kSolidColour).Int(col).Take());
     w_SlCol = col;
     w_FlgSCol = false;
     w_Col = kSolidPenColour;
@@ -189,9 +197,8 @@ void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b)
 void TJGdata::S_Attr(int32_t att)
 {
     const int32_t bits = NormalAttrBits(att);
-    constexpr std::array<std::u16string_view, 5> kFlagLines{u"z1", u"z2", u"z3", u"z4", u"z5"};
-    for (std::size_t i = 0; i < kFlagLines.size(); ++i) {
-        if (bits & (1 << i)) SendMem(std::u16string(kFlagLines[i]));
+    for (std::size_t i = 0; i < keyword::kAttributeBits.size(); ++i) {
+        if (bits & (1 << i)) SendMem(std::u16string(keyword::kAttributeBits[i]));
     }
 }
 

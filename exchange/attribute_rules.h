@@ -3,6 +3,7 @@
 // value that would have been written.
 #pragma once
 
+#include "exchange/format.h"
 #include "util/my_func.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 
 inline constexpr int32_t kMaxWidth = 30000;
 inline constexpr int32_t kMaxMbs = 8;
-inline constexpr int32_t kMaxTextSizeKind = 10;
 inline constexpr int32_t kMaxPackedRGB = 0xFFFFFF;
 
 // -1 asks for the file's own width; anything else outside 0..30000 is 0.

@@ -2,6 +2,7 @@
 // geometry is left out, since the host would draw nothing sensible for it.
 #include "exchange/command_line.h"
 #include "exchange/entity_rules.h"
+#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
@@ -10,17 +11,11 @@
 
 namespace {
 
-// Command words of the text codes 0 to 9.
-constexpr std::array<std::u16string_view, 10> kTextWords{
-    u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2",
-};
-constexpr int32_t kDimensionTextCode = 2;
-
 std::u16string_view TextWord(int32_t no)
 {
-    return no >= 0 && no < static_cast<int32_t>(kTextWords.size())
-               ? kTextWords[static_cast<std::size_t>(no)]
-               : kTextWords[0];
+    return no >= 0 && no < static_cast<int32_t>(keyword::kTexts.size())
+               ? keyword::kTexts[static_cast<std::size_t>(no)]
+               : keyword::kTexts[0];
 }
 
 std::u16string TextLine(int32_t no, double x1, double y1, double x2, double y2,
@@ -50,12 +45,12 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2)
 
 void TJGdata::S_PLineStart()
 {
-    SendMem(u"pl");
+    SendMem(std::u16string(keyword::kPolyline));
 }
 
 void TJGdata::S_PLineEnd()
 {
-    SendMem(u"#");
+    SendMem(std::u16string(keyword::kEnd));
 }
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2)
@@ -87,12 +82,12 @@ void TJGdata::S_PLineReset()
 
 void TJGdata::S_Ten(double x, double y)
 {
-    SendMem(CommandLine(u"pt").Real(x).Real(y).Take());
+    SendMem(CommandLine(keyword::kPoint).Real(x).Real(y).Take());
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 {
-    SendMem(CommandLine(u"pt")
+    SendMem(CommandLine(keyword::kPoint)
                 .Real(x)
                 .Real(y)
                 .Real(NormalMarkScale(bai))
@@ -106,13 +101,21 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 void TJGdata::S_Circle(double x, double y, double r)
 {
     if (!ExceedsTolerance(r)) return;
-    SendMem(CommandLine(u"ci").Real(x).Real(y).Real(r).Take());
+    SendMem(CommandLine(keyword::kCircle).Real(x).Real(y).Real(r).Take());
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka)
 {
     if (IsDegenerateSector(r, h)) return;
-    SendMem(CommandLine(u"ci").Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).Take());
+    SendMem(CommandLine(keyword::kCircle)
+                .Real(x)
+                .Real(y)
+                .Real(r)
+                .Real(sa)
+                .Real(ea)
+                .Real(h)
+                .Real(ka)
+                .Take());
 }
 
 // ---- Texts and dimensions
@@ -129,7 +132,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 {
     if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
     const std::u16string text = DimensionText(m, lx1, ly1, lx2, ly2);
-    SendMem(u"msg");
+    SendMem(std::u16string(keyword::kDimension));
     SendMem(CommandLine().Real(lx1).Real(ly1).Real(lx2).Real(ly2).Take());
     SendMem(TextLine(kDimensionTextCode, tx1, ty1, tx2, ty2, text));
 }
@@ -139,13 +142,14 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2)
 {
     if (PointsCoincide(x1, y1, x2, y2)) return;
-    SendMem(CommandLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Take());
+    SendMem(CommandLine(keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2).Take());
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3)
 {
     if (IsDegenerateTriangle(x1, y1, x2, y2, x3, y3)) return;
-    SendMem(CommandLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Take());
+    SendMem(
+        CommandLine(keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Take());
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -154,7 +158,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
     ReduceSolid4(
         x1, y1, x2, y2, x3, y3, x4, y4, [this](auto... corners) { S_Solid3(corners...); },
         [&] {
-            SendMem(CommandLine(u"sl")
+            SendMem(CommandLine(keyword::kSolid)
                         .Real(x1)
                         .Real(y1)
                         .Real(x2)
@@ -171,26 +175,26 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
                        int32_t cod)
 {
     if (IsDegenerateSector(r, h) || !IsSolidCCode(cod)) return;
-    SendMem(CircularSolid(u"sc", x, y, r, h, ka, sa, da).Int(cod).Take());
+    SendMem(CircularSolid(keyword::kSolidC, x, y, r, h, ka, sa, da).Int(cod).Take());
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod)
 {
     if (IsDegenerateSector(r, h) || !IsSolidECode(cod)) return;
-    SendMem(CircularSolid(u"se", x, y, r, h, ka, sa, da).Int(cod).Take());
+    SendMem(CircularSolid(keyword::kSolidE, x, y, r, h, ka, sa, da).Int(cod).Take());
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
     if (IsDegenerateRing(r, h, ri)) return;
-    SendMem(CircularSolid(u"so", x, y, r, h, ka, sa, da).Real(ri).Take());
+    SendMem(CircularSolid(keyword::kSolidO, x, y, r, h, ka, sa, da).Real(ri).Take());
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
     if (IsDegenerateRing(r, h, ri)) return;
-    SendMem(CircularSolid(u"sg", x, y, r, h, ka, sa, da).Real(ri).Take());
+    SendMem(CircularSolid(keyword::kSolidG, x, y, r, h, ka, sa, da).Real(ri).Take());
 }

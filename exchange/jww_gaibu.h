@@ -7,7 +7,6 @@
 // its "length"; its count field alone says how many elements are valid.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -134,9 +133,6 @@ struct TJwwMojisyu {
     int32_t col = 2;
 };
 
-// The font that the working attributes start from and fall back to.
-inline constexpr std::u16string_view kStandardFont = u"<ＭＳ ゴシック>";
-
 // Kind codes of TJwwEntNo::yn.
 enum TJwwKind : int32_t {
     kKindRemoved = 0,
@@ -157,12 +153,18 @@ enum TJwwKind : int32_t {
     kKindSolidG = 15,
 };
 
+class TokenList;
+
+// One exchange file in memory. No operation reports failure to its caller:
+// values that do not read as numbers are 0, lines of no known form are
+// ignored, out-of-range attributes are corrected and degenerate geometry is
+// left out.
 class TJGdata {
     // Lets the unit tests look at the reader's and writers' private state.
     friend class TJGdataTestAccess;
 
 public:
-    TJGdata();           // Create
+    TJGdata();           // Create: an empty store with the default settings (DataInit)
     virtual ~TJGdata();  // Destroy
     TJGdata(const TJGdata&) = delete;
     TJGdata& operator=(const TJGdata&) = delete;
@@ -184,33 +186,33 @@ private:
     int32_t w_PtCol = 1, w_SlCol = 0;
 
 public:
-    // Drawing settings from the header lines.
-    bool MojiCode = false;  // the file was read as UTF-8
+    // ---- Drawing settings, from the header lines
+    bool MojiCode = false;  // the file was read as UTF-8, and is written so
     double Jikukaku = 0;
     std::u16string ZumenFile;
     std::array<double, 16> LGrpScale{};
     double ZumenXsize = 1189.0, ZumenYsize = 841.0;
     std::array<TJwwMojisyu, 10> Mojisyu{};  // entry k - 1 holds size kind k
     std::array<int32_t, 356> RGB{};         // first "hrgb" value in element 0
-    bool Zusun = false;
+    bool Zusun = false;                     // the answer begins with "bz"
     double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
 
-    // Current attributes: the first value of each attribute in the file.
+    // ---- Current attributes: the first value of each attribute in the file
     int32_t CurLGrp = 0, CurLay = 0, CurCol = 1, CurLtp = 1, CurWid = 0, CurMjs = 1;
     double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
     int32_t CurMjsC = 1;
     std::u16string CurFont;
 
-    // Tables.
+    // ---- Tables
     std::array<TJwwIndPoint, 100> IPoints{};  // entries 1..99 are used
     int32_t IPointN = 0;
-    bool WidF = false;  // a width line was read
+    bool WidF = false;  // a width line was read; only then are widths written
     std::array<int32_t, 16> LGrpStat{};
     std::array<std::u16string, 16> LGrpName{};
     std::array<int32_t, 256> LayStat{};  // index group * 16 + layer
     std::array<std::u16string, 256> LayName{};
 
-    // Entity store.
+    // ---- Entity store: the order list, then a count and an array per kind
     int32_t EntN = 0;
     std::vector<TJwwEntNo> EntNo;
     int32_t EntLineN = 0;
@@ -245,7 +247,7 @@ public:
     int32_t EntSldGN = 0;
     std::vector<TJwwEntSldD> EntSldG;
 
-    // Buffers.
+    // ---- Buffers
     int32_t t_MemN = 0;
     std::vector<std::u16string> t_Mem;  // output buffer, one command line each
     int32_t t_PLineN = 0;
@@ -254,104 +256,151 @@ public:
     // Packed RGB of the colour and solid colour last set by A_ setters.
     int32_t aCol = 0, aSCol = 0;
 
-    // Store (store.cpp).
+    // ---- The store
+    // Sets every field to its initial value and empties every array.
     void DataInit();
+    // Releases every array; only DataInit or destruction may follow.
     void DataFree();
+    // Copies all seven attribute fields of a2, IPNo included, into a1.
     void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
 
-    // Output buffer and file (output.cpp).
-    void StopJwwGaibu();
-    bool OpenTempFile(const std::u16string& fn);  // reader.cpp
-    // OpenTempFile on the bytes of an exchange file that the caller has read,
-    // such as a selection piped to a program.
-    void OpenTempText(std::string_view bytes);  // reader.cpp
+    // ---- Reading and saving the exchange file
+    // Reads the exchange file fn into the store; false, with nothing read,
+    // when it is missing or unreadable.
+    bool OpenTempFile(const std::u16string& fn);
+    // As OpenTempFile, on the bytes of an exchange file that the caller has
+    // read, such as a selection piped to a program.
+    void OpenTempText(std::string_view bytes);
+    // Replaces fn with the output buffer ("hq" when it is empty) in the
+    // encoding the file came in; false when that failed, and fn is removed.
     bool SaveTempFile(const std::u16string& fn);
+
+    // ---- The output buffer
+    // Resets the working attributes and change flags before writing; append
+    // first, then S_Init.
     void S_Init();
+    // Adds one line of the caller's own to the output buffer.
     void SendMem(const std::u16string& s);
     void SendMem(std::u16string&& s);  // takes the line over without a copy
+    // Adds the comment line "h#" + s.
     void S_Comment(const std::u16string& s);
+    // Adds the "hn" line of AreaX1, AreaY1, AreaX2, AreaY2.
     void S_Area();
+    // Empties the output buffer.
+    void StopJwwGaibu();
 
-    // Attribute commands (attribute_commands.cpp).
-    void S_LGrp(int32_t lgrp);
-    void S_Lay(int32_t lay);
-    void S_Col(int32_t col, int32_t mode);
-    void S_Ltp(int32_t ltp, int32_t mode);
-    void S_Wid(int32_t wid);
+    // ---- The whole store
+    // Writes every entity of the order list but block insertions, each after
+    // the attribute commands it needs, then the file's current layer. a1..a8
+    // override layer group, layer, colour, line type, width, text colour,
+    // "cc" and the RGB of colour 10 for every entity; -1 (for layers anything
+    // outside 0..15) keeps each entity's own. Holding Esc empties the buffer.
+    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                  int32_t a7, int32_t a8);
+    // As S_EntAll, but the lines of each curve go last, one polyline block
+    // per curve number.
+    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                   int32_t a7, int32_t a8);
+
+    // ---- Attribute commands: each adds its line only when the value differs
+    // from the one last written (or nothing was written yet since S_Init).
+    // Mode 1 maps the caller's colour and line type numbers to file codes
+    // (see API.md); other modes take them as file codes.
+    void S_LGrp(int32_t lgrp);              // "lg" + hexadecimal digit; restates the layer
+    void S_Lay(int32_t lay);                // "ly" + hexadecimal digit
+    void S_Col(int32_t col, int32_t mode);  // "lc" + code
+    void S_Ltp(int32_t ltp, int32_t mode);  // "lt" + code
+    void S_Wid(int32_t wid);                // "lw"; only after a file with widths; -1 = file's
+    // "cn" + kind, or "cn0 w h d col" for the free size, kind 0.
     void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
-    void S_Mbs(int32_t mbs);
-    void S_Font(const std::u16string& fnt);
-    void S_PCol(int32_t col, int32_t mode);
-    void S_SCol(int32_t col);
-    void S_SColRGB(int32_t r, int32_t g, int32_t b);
+    void S_Mbs(int32_t mbs);                          // "cc" + 0..8
+    void S_Font(const std::u16string& fnt);           // the font line; empty or "<>" = file's font
+    void S_PCol(int32_t col, int32_t mode);           // "pn" + code
+    void S_SCol(int32_t col);                         // "lc10 " + packed RGB (outside 0..FFFFFF: 0)
+    void S_SColRGB(int32_t r, int32_t g, int32_t b);  // S_SCol of r, g, b (each 0..255)
+    // "z1".."z5" for the bits 1, 2, 4, 8, 16 of the next entity.
     void S_Attr(int32_t att);
     void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
     void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
 
-    // Entity commands (entity_commands.cpp).
+    // ---- Entity commands: degenerate geometry adds nothing (points closer
+    // than 1e-10, radii and vectors of at most 1e-10).
     void S_Line(double x1, double y1, double x2, double y2);
-    void S_PLineStart();
-    void S_PLineEnd();
+    void S_PLineStart();  // "pl": the lines that follow form one polyline
+    void S_PLineEnd();    // "#"
+    // Adds one segment to the polyline buffer.
     void S_PLineSet(double px1, double py1, double px2, double py2);
+    // Writes the polyline buffer: one line, or a "pl" ... "#" block.
     void S_PLine();
+    // Empties the polyline buffer.
     void S_PLineReset();
     void S_Ten(double x, double y);
+    // A code outside -7..11 is written as -3, a zero scale as 1.
     void S_Mark(double x, double y, double bai, double ang, int32_t cod);
     void S_Circle(double x, double y, double r);
     void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+    // Text code no 0..9 ("ch", "cv", ...; others "ch"); a blank text adds nothing.
     void S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m);
+    // "msg", the line, then the "cs" text; a blank text becomes the length.
     void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
                double ty2, const std::u16string& m);
     void S_Solid2(double x1, double y1, double x2, double y2);
     void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+    // Merges coincident corners into a 3-point solid, or adds nothing.
     void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                   double y4);
+    // "sc"; cod must be -1, 0, 5 or 100.
     void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                   int32_t cod);
+    // "se"; cod must be 0 or 100.
     void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                   int32_t cod);
+    // "so"; ri must lie clearly inside r.
     void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                   double ri);
+    // "sg"; as S_SolidO.
     void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                   double ri);
 
-    // Whole-store output (store_output.cpp).
-    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                  int32_t a7, int32_t a8);
-    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                   int32_t a7, int32_t a8);
-
-    // Append interface (append.cpp).
+    // ---- Append setters: the working attributes of the entities appended
+    // after them; mode 1 maps colours and line types as the writers do.
     void A_LGrp(int32_t lgrp);
     void A_Lay(int32_t lay);
-    void A_Col(int32_t col, int32_t mode);
+    void A_Col(int32_t col, int32_t mode);  // also sets aCol
     void A_Ltp(int32_t ltp, int32_t mode);
-    void A_Wid(int32_t wid);
+    void A_Wid(int32_t wid);  // -1 = the file's width; outside 0..30000: 0
+    // Kind 0 is free size with mw, mh, md and col; outside 0..10 the file's kind.
     void A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
-    void A_Mbs(int32_t mbs);
-    void A_Font(const std::u16string& fnt);
-    void A_PCol(int32_t col, int32_t mode);
-    void A_SCol(int32_t col);
+    void A_Mbs(int32_t mbs);                 // outside 0..8: 0
+    void A_Font(const std::u16string& fnt);  // empty or "<>" = the file's font
+    void A_PCol(int32_t col, int32_t mode);  // point colour; also sets aCol
+    void A_SCol(int32_t col);                // solid colour; also sets aSCol
     void A_SColRGB(int32_t r, int32_t g, int32_t b);
-    void A_Attr(int32_t att);
+    void A_Attr(int32_t att);  // bits 1, 2, 4, 8, 16; 8 only without 16
 
+    // ---- Appends: each adds one record and its order-list entry, or nothing
+    // for degenerate geometry (as the entity commands). The first form takes
+    // the working attributes, the second the record `at`.
     void A_Line(double ax1, double ay1, double ax2, double ay2);
     void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
     void A_Ten(double ax, double ay);
     void A_Ten(const TJwwEntAttr& at, double ax, double ay);
+    // A code outside -7..11 is stored as -3, a zero scale as 1.
     void A_Mark(double ax, double ay, double abai, double aang, int32_t acod);
     void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                 int32_t acod);
     void A_Circle(double ax, double ay, double ar);
     void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
+    // A zero ratio ah is stored as 1.
     void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
     void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                double ah, double aka);
-    // The text is taken by value: it may be a text of the store itself, which
-    // the append reallocates.
+    // The text runs from (ax1, ay1) along (ax2, ay2); it is taken by value,
+    // since it may be a text of the store itself, which the append moves.
     void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am);
     void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
                 std::u16string am);
+    // A blank text becomes the line's length.
     void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
                double ty2, std::u16string m);
     void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
@@ -361,6 +410,7 @@ public:
     void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
     void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
                   double ay3);
+    // May add a 3-point solid instead, as S_Solid4 writes one.
     void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                   double ax4, double ay4);
     void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
@@ -383,103 +433,22 @@ public:
                   double asa, double ada, double ari);
 
 private:
-    // Append helpers (append.cpp).
-    void FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2, double y2,
-                  std::u16string st);
-
     void AddEntNo(int32_t yn, int32_t no);
     void GetWorkAttr(TJwwEntAttr& att);
-    void ParseLine(std::u16string_view line);
+    // Applies one line of an exchange file; `tokens` is the reader's scratch
+    // storage, kept from line to line.
+    void ParseLine(std::u16string_view line, TokenList& tokens);
     int32_t ConvCol(int32_t col);
     int32_t ConvLtp(int32_t ltp);
     int32_t ColToRGB(int32_t col);
 
-    // Reader (reader.cpp): the tokens of the line being read. Their storage
-    // is kept from line to line, so that a large file is read without an
-    // allocation per line.
-    class TokenList {
-    public:
-        static constexpr int32_t kMaxTokens = 400;
-        // Splits `line`; tokens after the last possible one are dropped.
-        void Split(std::u16string_view line);
-        // The token count; 0 for a line without any character to read.
-        int32_t size() const { return n_; }
-        // Token k; empty beyond the last token.
-        std::u16string_view operator[](int32_t k) const;
-
-    private:
-        std::u16string chars_;  // the tokens' characters one after another, then spare room
-        std::array<std::size_t, kMaxTokens> ends_{};
-        int32_t n_ = 0;
-    };
-    class LineReader;  // applies one split line to the store
-    TokenList t_Tokens;
-
-    // The append procedure shared by the reader and the append interface:
-    // registers kind `yn` in the order list and returns the new record of
-    // `array`, its attributes filled from the working attributes.
+    class LineReader;  // reader.cpp
+    // Registers kind `yn` in the order list and returns the new record of
+    // `array`, its attributes filled from the working attributes (growth.h).
     template <class Record>
     Record& AppendEntity(int32_t yn, int32_t& count, std::vector<Record>& array);
-
-    // Emitters of the whole-store output, one per kind (store_output.cpp).
-    struct Overrides;
-    void SendEntLine(int32_t i, const Overrides& o);
-    void SendEntLineP(int32_t i, int32_t p, int32_t& openCurve, const Overrides& o);
-    void SendEntCirc(int32_t i, const Overrides& o);
-    void SendEntArc(int32_t i, const Overrides& o);
-    void SendEntText(int32_t i, const Overrides& o);
-    void SendEntPnt(int32_t i, const Overrides& o);
-    void SendEntMark(int32_t i, const Overrides& o);
-    void SendEntDim(int32_t i, const Overrides& o);
-    void SendEntSld2(int32_t i, const Overrides& o);
-    void SendEntSld3(int32_t i, const Overrides& o);
-    void SendEntSld4(int32_t i, const Overrides& o);
-    void SendEntSldC(int32_t i, const Overrides& o);
-    void SendEntSldE(int32_t i, const Overrides& o);
-    void SendEntSldO(int32_t i, const Overrides& o);
-    void SendEntSldG(int32_t i, const Overrides& o);
-    void SendEntry(const TJwwEntNo& entry, const Overrides& o);
-    void SendLayers(const TJwwEntAttr& att, const Overrides& o);
-    void SendPen(const TJwwEntAttr& att, const Overrides& o);
-    void SendLineAttributes(const TJwwEntAttr& att, const Overrides& o);
-    void SendPointAttributes(const TJwwEntAttr& att, const Overrides& o);
-    void SendTextStyle(const TJwwEntText& text, const Overrides& o);
-    void SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
-    // Only solids of two points and "se" solids carry a width.
-    enum class SolidWidth { kNone, kWritten };
-    void SendSolidAttributes(const TJwwEntAttr& att, int32_t color, SolidWidth width,
-                             const Overrides& o);
-    void RestoreCurrentLayer();
-    struct CurveMember;
-    bool SendCurves(std::vector<CurveMember>& members, const Overrides& o);
+    // Fills a text record's code, size, font, place and text from the working
+    // attributes, as the reader and the append interface both do.
+    void FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2, double y2,
+                  std::u16string st);
 };
-
-// Growth rule of every array that grows by appends: raise `count` by one and
-// return the new element, zero or empty. Room is reserved a block of 1000
-// elements at a time, so that thousands of appends cost one reallocation per
-// thousand, and fourfold underneath so that a million appends stay linear:
-// every copy on the way touches memory afresh, which on large files costs
-// more than the appends themselves. Only the elements up to the count are
-// made: the counts alone say which elements are valid, and a small store
-// would otherwise clear and fault in a block of every kind that it holds.
-template <class T>
-T& GrowByOne(int32_t& count, std::vector<T>& array)
-{
-    const auto index = static_cast<std::size_t>(count++);
-    if (index < array.size()) return array[index];
-    if (index >= array.capacity()) {
-        const std::size_t block = (index + 1000) / 1000 * 1000;
-        array.reserve(std::max(block, array.capacity() * 4));
-    }
-    array.resize(index + 1);
-    return array[index];
-}
-
-template <class Record>
-Record& TJGdata::AppendEntity(int32_t yn, int32_t& count, std::vector<Record>& array)
-{
-    AddEntNo(yn, count);
-    Record& record = GrowByOne(count, array);
-    GetWorkAttr(record.att);
-    return record;
-}

@@ -1,6 +1,8 @@
 // Output buffer and file writer: command lines collect in memory and reach
 // the exchange file in one save.
 #include "exchange/command_line.h"
+#include "exchange/format.h"
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
 #include "platform/save_file.h"
 #include "util/my_func.h"
@@ -30,12 +32,12 @@ void TJGdata::S_Init()
 
 void TJGdata::S_Comment(const std::u16string& s)
 {
-    SendMem(u"h#" + s);
+    SendMem(std::u16string(keyword::kComment) + s);
 }
 
 void TJGdata::S_Area()
 {
-    SendMem(CommandLine(u"hn").Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).Take());
+    SendMem(CommandLine(keyword::kArea).Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).Take());
 }
 
 void TJGdata::StopJwwGaibu()
@@ -46,7 +48,7 @@ void TJGdata::StopJwwGaibu()
 
 bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
-    static const std::vector<std::u16string> kEmptyAnswer{u"hq"};
+    static const std::vector<std::u16string> kEmptyAnswer{std::u16string(keyword::kEmptyAnswer)};
     const bool empty = t_MemN == 0;
     const std::vector<std::u16string>& lines = empty ? kEmptyAnswer : t_Mem;
     const std::size_t count = empty ? 1 : static_cast<std::size_t>(t_MemN);

@@ -2,7 +2,10 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "exchange/format.h"
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
+#include "exchange/tokenizer.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
@@ -61,69 +64,7 @@ int32_t HexDigit(std::u16string_view text, std::size_t at)
     return 0;
 }
 
-bool IsLayerGroup(int32_t v)
-{
-    return v >= 0 && v < 16;
-}
-
 }  // namespace
-
-// ---- Tokens ------------------------------------------------------------------
-
-// A double quote or an equals sign makes the rest of the line part of the
-// current token: texts, font names and file names carry blanks that way.
-void TJGdata::TokenList::Split(std::u16string_view line)
-{
-    // A line has no more token characters than characters: they are written
-    // in place, which matters on files of millions of lines.
-    if (chars_.size() < line.size()) chars_.resize(line.size());
-    char16_t* const first = chars_.data();
-    char16_t* out = first;
-    int32_t current = 0;
-    const char16_t* tokenStart = first;
-    bool literal = false;
-    for (const char16_t c : line) {
-        // Digits, letters and every character beyond ASCII stand for
-        // themselves in both states.
-        if (c > u'"' && c != u'=') {
-            *out++ = c;
-            continue;
-        }
-        if (!literal) {
-            if (c == u'"') {
-                literal = true;
-                continue;
-            }
-            if (c == u'=') {
-                *out++ = c;
-                literal = true;
-                continue;
-            }
-            if (c == u' ' || c == u'\t') {
-                if (out == tokenStart) continue;
-                ends_[static_cast<std::size_t>(current)] = static_cast<std::size_t>(out - first);
-                tokenStart = out;
-                if (++current == kMaxTokens) break;  // the rest of the line has no token to go to
-                continue;
-            }
-        }
-        if (c >= u' ') *out++ = c;
-    }
-    if (current == kMaxTokens) {
-        n_ = kMaxTokens;
-        return;
-    }
-    ends_[static_cast<std::size_t>(current)] = static_cast<std::size_t>(out - first);
-    n_ = (current == 0 && out == first) ? 0 : current + 1;
-}
-
-std::u16string_view TJGdata::TokenList::operator[](int32_t k) const
-{
-    if (k < 0 || k >= n_) return {};
-    const std::size_t end = ends_[static_cast<std::size_t>(k)];
-    const std::size_t start = k == 0 ? 0 : ends_[static_cast<std::size_t>(k) - 1];
-    return std::u16string_view(chars_).substr(start, end - start);
-}
 
 // ---- Line forms ----------------------------------------------------------------
 
@@ -205,7 +146,10 @@ private:
     void SolidG(int32_t);
     void Segment(int32_t);
 
-    void FillText(TJwwEntText& text, int32_t code);
+    void FillText(TJwwEntText& text, int32_t code)
+    {
+        jg_.FillText(text, code, Real(1), Real(2), Real(3), Real(4), std::u16string(t_[5]));
+    }
     void FillSegment(TJwwEntLine& line, int32_t crvNo);
     void AppendSolid(const SolidCorners& corners);
     template <class Record>
@@ -224,60 +168,60 @@ private:
 // lets a keyword line with the wrong count fall through to the four-token
 // line at the end.
 const TJGdata::LineReader::LineForm TJGdata::LineReader::kForms[] = {
-    {u"file=", Match::Prefix, 1, kAny, &LineReader::ZumenFileName, 0},
-    {u"hk", Match::Exact, 2, kAny, &LineReader::AxisAngle, 0},
-    {u"hs", Match::Exact, 17, kAny, &LineReader::GroupScales, 0},
-    {u"hzs", Match::Exact, 3, kAny, &LineReader::DrawingSize, 0},
-    {u"hcw", Match::Exact, 11, kAny, &LineReader::TextSizeReals, 0},
-    {u"hch", Match::Exact, 11, kAny, &LineReader::TextSizeReals, 1},
-    {u"hcd", Match::Exact, 11, kAny, &LineReader::TextSizeReals, 2},
-    {u"hcc", Match::Exact, 11, kAny, &LineReader::TextSizeColours, 0},
-    {u"bz", Match::Exact, 1, kAny, &LineReader::DrawingScale, 0},
-    {u"hn", Match::Exact, 5, kAny, &LineReader::Area, 0},
-    {u"hrgb", Match::Exact, 9, kAny, &LineReader::RgbTable, 0},
-    {u"lgn", Match::Prefix, 1, kAny, &LineReader::GroupName, 0},
-    {u"lyn", Match::Prefix, 1, kAny, &LineReader::LayerName, 0},
-    {u"lg", Match::Prefix, 1, kAny, &LineReader::LayerGroup, 0},
-    {u"ly", Match::Prefix, 1, kAny, &LineReader::Layer, 0},
-    {u"lc", Match::Prefix, 1, kAny, &LineReader::PenColour, 0},
-    {u"lt", Match::Prefix, 1, kAny, &LineReader::LineType, 0},
-    {u"lw", Match::Prefix, 1, kAny, &LineReader::LineWidth, 0},
-    {u"cn$", Match::Prefix, 1, kAny, &LineReader::Font, 0},
-    {u"cn", Match::Prefix, 1, kAny, &LineReader::TextSize, 0},
-    {u"cc", Match::Prefix, 1, kAny, &LineReader::TextCc, 0},
-    {u"z1", Match::Exact, 1, kAny, &LineReader::AttributeBit, 1},
-    {u"z2", Match::Exact, 1, kAny, &LineReader::AttributeBit, 2},
-    {u"z3", Match::Exact, 1, kAny, &LineReader::AttributeBit, 4},
-    {u"z4", Match::Exact, 1, kAny, &LineReader::AttributeBit, 8},
-    {u"z5", Match::Exact, 1, kAny, &LineReader::AttributeBit, 16},
-    {u"pn", Match::Prefix, 1, kAny, &LineReader::PointColour, 0},
-    {u"pl", Match::Exact, 1, kAny, &LineReader::PolylineStart, 0},
-    {u"msg", Match::Exact, 1, kAny, &LineReader::DimensionStart, 0},
-    {u"#", Match::Exact, 1, kAny, &LineReader::ModesEnd, 0},
-    {u"hp", Match::Prefix, 3, kAny, &LineReader::IndexedPoint, 0},
-    {u"hhp", Match::Prefix, 1, kAny, &LineReader::IndexedPointTie, 0},
-    {u"ci", Match::Exact, 4, 4, &LineReader::Circle, 0},
-    {u"ci", Match::Exact, 8, kAny, &LineReader::Arc, 0},
-    {u"ch", Match::Exact, 6, kAny, &LineReader::Text, 0},
-    {u"cv", Match::Exact, 6, kAny, &LineReader::Text, 1},
-    {u"cs", Match::Exact, 6, kAny, &LineReader::Text, 2},
-    {u"cr", Match::Exact, 6, kAny, &LineReader::Text, 3},
-    {u"co", Match::Exact, 6, kAny, &LineReader::Text, 4},
-    {u"cp", Match::Exact, 6, kAny, &LineReader::Text, 5},
-    {u"ct", Match::Exact, 6, kAny, &LineReader::Text, 6},
-    {u"ck", Match::Exact, 6, kAny, &LineReader::Text, 7},
-    {u"cz", Match::Exact, 6, kAny, &LineReader::Text, 8},
-    {u"c2", Match::Exact, 6, kAny, &LineReader::Text, 9},
-    {u"pt", Match::Exact, 3, 3, &LineReader::Point, 0},
-    {u"pt", Match::Exact, 6, kAny, &LineReader::Mark, 0},
-    {u"BL", Match::Exact, 4, kAny, &LineReader::Block, 0},
-    {u"sl", Match::Exact, 5, 5, &LineReader::Solid, 0},
-    {u"sl", Match::Exact, 7, 7, &LineReader::Solid, 0},
-    {u"sl", Match::Exact, 9, kAny, &LineReader::Solid, 0},
-    {u"sc", Match::Exact, 9, kAny, &LineReader::SolidC, 0},
-    {u"se", Match::Exact, 9, kAny, &LineReader::SolidE, 0},
-    {u"so", Match::Exact, 9, kAny, &LineReader::SolidO, 0},
-    {u"sg", Match::Exact, 9, kAny, &LineReader::SolidG, 0},
+    {keyword::kFileName, Match::Prefix, 1, kAny, &LineReader::ZumenFileName, 0},
+    {keyword::kAxisAngle, Match::Exact, 2, kAny, &LineReader::AxisAngle, 0},
+    {keyword::kGroupScales, Match::Exact, 17, kAny, &LineReader::GroupScales, 0},
+    {keyword::kDrawingSize, Match::Exact, 3, kAny, &LineReader::DrawingSize, 0},
+    {keyword::kSizeWidths, Match::Exact, 11, kAny, &LineReader::TextSizeReals, 0},
+    {keyword::kSizeHeights, Match::Exact, 11, kAny, &LineReader::TextSizeReals, 1},
+    {keyword::kSizeDValues, Match::Exact, 11, kAny, &LineReader::TextSizeReals, 2},
+    {keyword::kSizeColours, Match::Exact, 11, kAny, &LineReader::TextSizeColours, 0},
+    {keyword::kDrawingScale, Match::Exact, 1, kAny, &LineReader::DrawingScale, 0},
+    {keyword::kArea, Match::Exact, 5, kAny, &LineReader::Area, 0},
+    {keyword::kRgbTable, Match::Exact, 9, kAny, &LineReader::RgbTable, 0},
+    {keyword::kGroupName, Match::Prefix, 1, kAny, &LineReader::GroupName, 0},
+    {keyword::kLayerName, Match::Prefix, 1, kAny, &LineReader::LayerName, 0},
+    {keyword::kLayerGroup, Match::Prefix, 1, kAny, &LineReader::LayerGroup, 0},
+    {keyword::kLayer, Match::Prefix, 1, kAny, &LineReader::Layer, 0},
+    {keyword::kPenColour, Match::Prefix, 1, kAny, &LineReader::PenColour, 0},
+    {keyword::kLineType, Match::Prefix, 1, kAny, &LineReader::LineType, 0},
+    {keyword::kLineWidth, Match::Prefix, 1, kAny, &LineReader::LineWidth, 0},
+    {keyword::kFont, Match::Prefix, 1, kAny, &LineReader::Font, 0},
+    {keyword::kTextSize, Match::Prefix, 1, kAny, &LineReader::TextSize, 0},
+    {keyword::kTextCc, Match::Prefix, 1, kAny, &LineReader::TextCc, 0},
+    {keyword::kAttributeBits[0], Match::Exact, 1, kAny, &LineReader::AttributeBit, 1},
+    {keyword::kAttributeBits[1], Match::Exact, 1, kAny, &LineReader::AttributeBit, 2},
+    {keyword::kAttributeBits[2], Match::Exact, 1, kAny, &LineReader::AttributeBit, 4},
+    {keyword::kAttributeBits[3], Match::Exact, 1, kAny, &LineReader::AttributeBit, 8},
+    {keyword::kAttributeBits[4], Match::Exact, 1, kAny, &LineReader::AttributeBit, 16},
+    {keyword::kPointColour, Match::Prefix, 1, kAny, &LineReader::PointColour, 0},
+    {keyword::kPolyline, Match::Exact, 1, kAny, &LineReader::PolylineStart, 0},
+    {keyword::kDimension, Match::Exact, 1, kAny, &LineReader::DimensionStart, 0},
+    {keyword::kEnd, Match::Exact, 1, kAny, &LineReader::ModesEnd, 0},
+    {keyword::kIndexedPoint, Match::Prefix, 3, kAny, &LineReader::IndexedPoint, 0},
+    {keyword::kIndexedPointTie, Match::Prefix, 1, kAny, &LineReader::IndexedPointTie, 0},
+    {keyword::kCircle, Match::Exact, 4, 4, &LineReader::Circle, 0},
+    {keyword::kCircle, Match::Exact, 8, kAny, &LineReader::Arc, 0},
+    {keyword::kTexts[0], Match::Exact, 6, kAny, &LineReader::Text, 0},
+    {keyword::kTexts[1], Match::Exact, 6, kAny, &LineReader::Text, 1},
+    {keyword::kTexts[2], Match::Exact, 6, kAny, &LineReader::Text, 2},
+    {keyword::kTexts[3], Match::Exact, 6, kAny, &LineReader::Text, 3},
+    {keyword::kTexts[4], Match::Exact, 6, kAny, &LineReader::Text, 4},
+    {keyword::kTexts[5], Match::Exact, 6, kAny, &LineReader::Text, 5},
+    {keyword::kTexts[6], Match::Exact, 6, kAny, &LineReader::Text, 6},
+    {keyword::kTexts[7], Match::Exact, 6, kAny, &LineReader::Text, 7},
+    {keyword::kTexts[8], Match::Exact, 6, kAny, &LineReader::Text, 8},
+    {keyword::kTexts[9], Match::Exact, 6, kAny, &LineReader::Text, 9},
+    {keyword::kPoint, Match::Exact, 3, 3, &LineReader::Point, 0},
+    {keyword::kPoint, Match::Exact, 6, kAny, &LineReader::Mark, 0},
+    {keyword::kBlock, Match::Exact, 4, kAny, &LineReader::Block, 0},
+    {keyword::kSolid, Match::Exact, 5, 5, &LineReader::Solid, 0},
+    {keyword::kSolid, Match::Exact, 7, 7, &LineReader::Solid, 0},
+    {keyword::kSolid, Match::Exact, 9, kAny, &LineReader::Solid, 0},
+    {keyword::kSolidC, Match::Exact, 9, kAny, &LineReader::SolidC, 0},
+    {keyword::kSolidE, Match::Exact, 9, kAny, &LineReader::SolidE, 0},
+    {keyword::kSolidO, Match::Exact, 9, kAny, &LineReader::SolidO, 0},
+    {keyword::kSolidG, Match::Exact, 9, kAny, &LineReader::SolidG, 0},
     {u"", Match::Any, 4, 4, &LineReader::Segment, 0},
 };
 
@@ -407,13 +351,13 @@ void TJGdata::LineReader::RgbTable(int32_t)
 // tables; such a name has nowhere to go and is ignored.
 void TJGdata::LineReader::GroupName(int32_t)
 {
-    if (IsLayerGroup(jg_.w_LGrp)) jg_.LGrpName[static_cast<std::size_t>(jg_.w_LGrp)] = GluedName();
+    if (IsLayerNumber(jg_.w_LGrp)) jg_.LGrpName[static_cast<std::size_t>(jg_.w_LGrp)] = GluedName();
 }
 
 void TJGdata::LineReader::LayerName(int32_t)
 {
-    if (IsLayerGroup(jg_.w_LGrp) && IsLayerGroup(jg_.w_Lay))
-        jg_.LayName[static_cast<std::size_t>(jg_.w_LGrp * 16 + jg_.w_Lay)] = GluedName();
+    if (IsLayerNumber(jg_.w_LGrp) && IsLayerNumber(jg_.w_Lay))
+        jg_.LayName[LayerIndex(jg_.w_LGrp, jg_.w_Lay)] = GluedName();
 }
 
 void TJGdata::LineReader::IndexedPoint(int32_t)
@@ -462,8 +406,7 @@ void TJGdata::LineReader::Layer(int32_t)
 {
     const int32_t v = HexDigit(rest_, 0);
     jg_.w_Lay = v;
-    if (n_ >= 2 && IsLayerGroup(jg_.w_LGrp))
-        jg_.LayStat[static_cast<std::size_t>(jg_.w_LGrp * 16 + v)] = Int(1);
+    if (n_ >= 2 && IsLayerNumber(jg_.w_LGrp)) jg_.LayStat[LayerIndex(jg_.w_LGrp, v)] = Int(1);
     TakeFirst(jg_.w_FlgLay, jg_.CurLay, v);
     jg_.w_CrvFl = false;
 }
@@ -472,7 +415,7 @@ void TJGdata::LineReader::PenColour(int32_t)
 {
     const int32_t v = TextToInt(rest_);
     jg_.w_Col = v;
-    if (v == 10 && n_ >= 2) jg_.w_SlCol = Int(1);
+    if (v == kSolidPenColour && n_ >= 2) jg_.w_SlCol = Int(1);
     TakeFirst(jg_.w_FlgCol, jg_.CurCol, v);
     jg_.w_CrvFl = false;
 }
@@ -602,39 +545,15 @@ void TJGdata::LineReader::Arc(int32_t)
     EntityDone();
 }
 
-// A text takes its size and colour from its size kind, or from the free
-// size when the kind is not one of the ten.
-void TJGdata::LineReader::FillText(TJwwEntText& text, int32_t code)
-{
-    jg_.GetWorkAttr(text.att);
-    text.no = code;
-    text.cc = jg_.w_Mbs;
-    text.cn = jg_.w_Mjs;
-    if (jg_.w_Mjs >= 1 && jg_.w_Mjs <= 10) {
-        const TJwwMojisyu& kind = jg_.Mojisyu[static_cast<std::size_t>(jg_.w_Mjs) - 1];
-        text.mw = kind.w;
-        text.mh = kind.h;
-        text.md = kind.d;
-        text.att.Col = kind.col;
-    } else {
-        text.mw = jg_.w_MjsW;
-        text.mh = jg_.w_MjsH;
-        text.md = jg_.w_MjsD;
-        text.att.Col = jg_.w_MjsC;
-    }
-    Reals(1, {&text.x1, &text.y1, &text.x2, &text.y2});
-    text.fo = jg_.w_Font;
-    text.st = t_[5];
-}
-
 // In dimension mode a "cs" line is the dimension's text, joined to the
 // dimension line read before it.
 void TJGdata::LineReader::Text(int32_t code)
 {
-    if (code == 2 && jg_.w_DimFl) {
+    if (code == kDimensionTextCode && jg_.w_DimFl) {
         TJwwEntDim& dim = jg_.AppendEntity(kKindDim, jg_.EntDimN, jg_.EntDim);
         dim.lin = jg_.EntSunLine;
         dim.lin.CrvNo = 0;
+        dim.txt.att = dim.att;
         FillText(dim.txt, code);
     } else {
         FillText(jg_.AppendEntity(kKindText, jg_.EntTextN, jg_.EntText), code);
@@ -757,11 +676,11 @@ void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 
 // ---- Loading ---------------------------------------------------------------------
 
-void TJGdata::ParseLine(std::u16string_view line)
+void TJGdata::ParseLine(std::u16string_view line, TokenList& tokens)
 {
-    t_Tokens.Split(line);
-    if (t_Tokens.size() == 0) return;
-    LineReader(*this, t_Tokens).Apply();
+    tokens.Split(line);
+    if (tokens.size() == 0) return;
+    LineReader(*this, tokens).Apply();
 }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn)
@@ -776,7 +695,8 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
 
 void TJGdata::OpenTempText(std::string_view bytes)
 {
-    const platform::TextEncoding encoding =
-        platform::DecodeTextLines(bytes, [this](std::u16string_view line) { ParseLine(line); });
+    TokenList tokens;
+    const platform::TextEncoding encoding = platform::DecodeTextLines(
+        bytes, [&](std::u16string_view line) { ParseLine(line, tokens); });
     MojiCode = encoding == platform::TextEncoding::Utf8;
 }

@@ -1,6 +1,10 @@
 // Records and store: creation, initial state, release and the append
 // procedure shared by the reader and the append interface.
+#include "exchange/format.h"
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
+
+#include <utility>
 
 namespace {
 
@@ -104,4 +108,32 @@ void TJGdata::GetWorkAttr(TJwwEntAttr& att)
     att.Ltp = w_Ltp;
     att.Wid = w_Wid;
     att.Attr = w_Attr;
+}
+
+// A text takes its size and colour from its size kind, or from the free
+// size when the kind is not one of the ten.
+void TJGdata::FillText(TJwwEntText& text, int32_t no, double x1, double y1, double x2, double y2,
+                       std::u16string st)
+{
+    text.no = no;
+    text.cc = w_Mbs;
+    text.cn = w_Mjs;
+    if (IsNumberedSizeKind(text.cn)) {
+        const TJwwMojisyu& kind = Mojisyu[static_cast<std::size_t>(text.cn) - 1];
+        text.mw = kind.w;
+        text.mh = kind.h;
+        text.md = kind.d;
+        text.att.Col = kind.col;
+    } else {
+        text.mw = w_MjsW;
+        text.mh = w_MjsH;
+        text.md = w_MjsD;
+        text.att.Col = w_MjsC;
+    }
+    text.x1 = x1;
+    text.y1 = y1;
+    text.x2 = x2;
+    text.y2 = y2;
+    text.fo = w_Font;
+    text.st = std::move(st);
 }

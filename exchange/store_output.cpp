@@ -1,21 +1,24 @@
 // Whole-store output: every entity of the store in list order, each after the
 // attribute commands that it needs, with optional overrides that restyle all
 // entities at once.
+#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "util/my_func.h"
 
 #include <algorithm>
 #include <vector>
 
+namespace {
+
 // The eight arguments of the whole-store output: each replaces one attribute
 // of every entity unless it holds its keep value.
-struct TJGdata::Overrides {
+struct Overrides {
     int32_t lgrp, lay, col, ltp, wid, textCol, cc, rgb;
 
     static constexpr int32_t kKeep = -1;
 
     // Layer groups and layers are kept by any value that is not one.
-    static bool IsLayerNumber(int32_t v) { return v >= 0 && v <= 15; }
     static int32_t Pick(int32_t override, int32_t own)
     {
         return override == kKeep ? own : override;
@@ -29,9 +32,13 @@ struct TJGdata::Overrides {
     int32_t Cc(const TJwwEntText& text) const { return Pick(cc, text.cc); }
 };
 
-namespace {
+// A line of a curve waiting for the second pass.
+struct CurveMember {
+    int32_t curve;
+    int32_t position;  // in the entity order list
+    friend auto operator<=>(const CurveMember&, const CurveMember&) = default;
+};
 
-constexpr int32_t kSolidPenColour = 10;
 constexpr int32_t kEscTestInterval = 100;
 
 // Esc is polled only now and then: the keyboard state costs a system call.
@@ -52,303 +59,228 @@ void ReserveLines(std::vector<std::u16string>& buffer, int32_t count, int32_t en
     buffer.reserve(std::max(buffer.capacity(), expected));
 }
 
-}  // namespace
-
-// A line of a curve waiting for the second pass.
-struct TJGdata::CurveMember {
-    int32_t curve;
-    int32_t position;  // in the entity order list
-    friend auto operator<=>(const CurveMember&, const CurveMember&) = default;
-};
+// The curve number of the entity behind `entry`: 0 for anything but a line
+// of a curve.
+int32_t CurveOf(const TJGdata& jg, const TJwwEntNo& entry)
+{
+    int32_t curve = 0;
+    VisitEntry(jg, entry,
+               Overloaded{[&](const TJwwEntLine& line, auto) { curve = line.CrvNo; },
+                          [](const auto&, auto) {}});
+    return curve;
+}
 
 // ---- Attribute commands shared by the emitters
 
-void TJGdata::SendLayers(const TJwwEntAttr& att, const Overrides& o)
+void SendLayers(TJGdata& jg, const TJwwEntAttr& att, const Overrides& o)
 {
-    S_LGrp(o.LGrp(att));
-    S_Lay(o.Lay(att));
+    jg.S_LGrp(o.LGrp(att));
+    jg.S_Lay(o.Lay(att));
 }
 
-void TJGdata::SendPen(const TJwwEntAttr& att, const Overrides& o)
+void SendPen(TJGdata& jg, const TJwwEntAttr& att, const Overrides& o)
 {
-    S_Col(o.Col(att), 0);
-    S_Ltp(o.Ltp(att), 0);
-    S_Wid(o.Wid(att));
+    jg.S_Col(o.Col(att), 0);
+    jg.S_Ltp(o.Ltp(att), 0);
+    jg.S_Wid(o.Wid(att));
 }
 
-void TJGdata::SendLineAttributes(const TJwwEntAttr& att, const Overrides& o)
+void SendLineAttributes(TJGdata& jg, const TJwwEntAttr& att, const Overrides& o)
 {
-    SendLayers(att, o);
-    SendPen(att, o);
-    S_Attr(att.Attr);
+    SendLayers(jg, att, o);
+    SendPen(jg, att, o);
+    jg.S_Attr(att.Attr);
 }
 
-void TJGdata::SendPointAttributes(const TJwwEntAttr& att, const Overrides& o)
+void SendPointAttributes(TJGdata& jg, const TJwwEntAttr& att, const Overrides& o)
 {
-    SendLayers(att, o);
-    S_PCol(o.Col(att), 0);
-    S_Wid(o.Wid(att));
-    S_Attr(att.Attr);
+    SendLayers(jg, att, o);
+    jg.S_PCol(o.Col(att), 0);
+    jg.S_Wid(o.Wid(att));
+    jg.S_Attr(att.Attr);
 }
 
-void TJGdata::SendTextStyle(const TJwwEntText& text, const Overrides& o)
+void SendTextStyle(TJGdata& jg, const TJwwEntText& text, const Overrides& o)
 {
     // A text colour of its own needs free size: a size kind brings its colour.
     if (o.textCol == Overrides::kKeep)
-        S_Mjs(text.cn, text.mw, text.mh, text.md, text.att.Col, 0);
+        jg.S_Mjs(text.cn, text.mw, text.mh, text.md, text.att.Col, 0);
     else
-        S_Mjs(0, text.mw, text.mh, text.md, o.textCol, 0);
-    S_Mbs(o.Cc(text));
-    S_Font(text.fo);
+        jg.S_Mjs(0, text.mw, text.mh, text.md, o.textCol, 0);
+    jg.S_Mbs(o.Cc(text));
+    jg.S_Font(text.fo);
 }
 
-void TJGdata::SendSolidAttributes(const TJwwEntAttr& att, int32_t color, SolidWidth width,
-                                  const Overrides& o)
-{
-    SendLayers(att, o);
-    SendSolidColour(att, color, o);
-    if (width == SolidWidth::kWritten) S_Wid(o.Wid(att));
-    S_Attr(att.Attr);
-}
-
-void TJGdata::SendSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o)
+void SendSolidColour(TJGdata& jg, const TJwwEntAttr& att, int32_t color, const Overrides& o)
 {
     if (o.col == Overrides::kKeep) {
         if (att.Col == kSolidPenColour)
-            S_SCol(color);
+            jg.S_SCol(color);
         else
-            S_Col(att.Col, 0);
+            jg.S_Col(att.Col, 0);
     } else if (o.col == kSolidPenColour) {
-        S_SCol(o.rgb);
+        jg.S_SCol(o.rgb);
     } else {
-        S_Col(o.col, 0);
+        jg.S_Col(o.col, 0);
     }
+}
+
+// Only solids of two points and "se" solids carry a width.
+enum class SolidWidth { kNone, kWritten };
+
+void SendSolidAttributes(TJGdata& jg, const TJwwEntAttr& att, int32_t color, SolidWidth width,
+                         const Overrides& o)
+{
+    SendLayers(jg, att, o);
+    SendSolidColour(jg, att, color, o);
+    if (width == SolidWidth::kWritten) jg.S_Wid(o.Wid(att));
+    jg.S_Attr(att.Attr);
 }
 
 // ---- Emitters, one per kind
 
-void TJGdata::SendEntLine(int32_t i, const Overrides& o)
+void SendEntLine(TJGdata& jg, const TJwwEntLine& e, const Overrides& o)
 {
-    const TJwwEntLine& e = EntLine[static_cast<std::size_t>(i)];
-    SendLineAttributes(e.att, o);
-    S_Line(e.x1, e.y1, e.x2, e.y2);
+    SendLineAttributes(jg, e.att, o);
+    jg.S_Line(e.x1, e.y1, e.x2, e.y2);
 }
 
-void TJGdata::SendEntLineP(int32_t i, int32_t p, int32_t& openCurve, const Overrides& o)
+// A line of the curve `openCurve` (0 = none open yet); the curve ends after
+// it unless the entry after `p` continues it.
+void SendEntLineP(TJGdata& jg, const TJwwEntLine& e, int32_t p, int32_t& openCurve,
+                  const Overrides& o)
 {
-    const TJwwEntLine& e = EntLine[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPen(e.att, o);
+    SendLayers(jg, e.att, o);
+    SendPen(jg, e.att, o);
     if (e.CrvNo > 0 && e.CrvNo != openCurve) {
-        S_PLineStart();
+        jg.S_PLineStart();
         openCurve = e.CrvNo;
     }
-    S_Attr(e.att.Attr);
-    S_Line(e.x1, e.y1, e.x2, e.y2);
+    jg.S_Attr(e.att.Attr);
+    jg.S_Line(e.x1, e.y1, e.x2, e.y2);
 
     const auto continuesAt = [&](int32_t next) {
-        if (next >= EntN || openCurve <= 0) return false;
-        const TJwwEntNo& entry = EntNo[static_cast<std::size_t>(next)];
-        return entry.yn == kKindLine &&
-               EntLine[static_cast<std::size_t>(entry.no)].CrvNo == openCurve;
+        if (next >= jg.EntN || openCurve <= 0) return false;
+        return CurveOf(jg, jg.EntNo[static_cast<std::size_t>(next)]) == openCurve;
     };
     if (continuesAt(p + 1)) return;
-    if (openCurve > 0) S_PLineEnd();
+    if (openCurve > 0) jg.S_PLineEnd();
     openCurve = 0;
 }
 
-void TJGdata::SendEntCirc(int32_t i, const Overrides& o)
+void SendEntCirc(TJGdata& jg, const TJwwEntCircle& e, const Overrides& o)
 {
-    const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(i)];
-    SendLineAttributes(e.att, o);
-    S_Circle(e.cx, e.cy, e.cr);
+    SendLineAttributes(jg, e.att, o);
+    jg.S_Circle(e.cx, e.cy, e.cr);
 }
 
-void TJGdata::SendEntArc(int32_t i, const Overrides& o)
+void SendEntArc(TJGdata& jg, const TJwwEntArc& e, const Overrides& o)
 {
-    const TJwwEntArc& e = EntArc[static_cast<std::size_t>(i)];
-    SendLineAttributes(e.att, o);
-    S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+    SendLineAttributes(jg, e.att, o);
+    jg.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
 }
 
-void TJGdata::SendEntText(int32_t i, const Overrides& o)
+void SendEntText(TJGdata& jg, const TJwwEntText& e, const Overrides& o)
 {
-    const TJwwEntText& e = EntText[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendTextStyle(e, o);
-    S_Attr(e.att.Attr);
-    S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+    SendLayers(jg, e.att, o);
+    SendTextStyle(jg, e, o);
+    jg.S_Attr(e.att.Attr);
+    jg.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
 }
 
-void TJGdata::SendEntPnt(int32_t i, const Overrides& o)
+void SendEntPnt(TJGdata& jg, const TJwwEntPnt& e, const Overrides& o)
 {
-    const TJwwEntPnt& e = EntPnt[static_cast<std::size_t>(i)];
-    SendPointAttributes(e.att, o);
-    S_Ten(e.px, e.py);
+    SendPointAttributes(jg, e.att, o);
+    jg.S_Ten(e.px, e.py);
 }
 
-void TJGdata::SendEntMark(int32_t i, const Overrides& o)
+void SendEntMark(TJGdata& jg, const TJwwEntMark& e, const Overrides& o)
 {
-    const TJwwEntMark& e = EntMark[static_cast<std::size_t>(i)];
-    SendPointAttributes(e.att, o);
-    S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+    SendPointAttributes(jg, e.att, o);
+    jg.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
 }
 
-void TJGdata::SendEntDim(int32_t i, const Overrides& o)
+void SendEntDim(TJGdata& jg, const TJwwEntDim& e, const Overrides& o)
 {
     // The dimension's own attributes place it; its line and its text keep
     // the pen and the text style of their own.
-    const TJwwEntDim& e = EntDim[static_cast<std::size_t>(i)];
-    SendLayers(e.att, o);
-    SendPen(e.lin.att, o);
-    SendTextStyle(e.txt, o);
-    S_Attr(e.att.Attr);
-    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+    SendLayers(jg, e.att, o);
+    SendPen(jg, e.lin.att, o);
+    SendTextStyle(jg, e.txt, o);
+    jg.S_Attr(e.att.Attr);
+    jg.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
+             e.txt.st);
 }
 
-void TJGdata::SendEntSld2(int32_t i, const Overrides& o)
+void SendEntSld2(TJGdata& jg, const TJwwEntSld2& e, const Overrides& o)
 {
-    const TJwwEntSld2& e = EntSld2[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kWritten, o);
-    S_Solid2(e.x1, e.y1, e.x2, e.y2);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kWritten, o);
+    jg.S_Solid2(e.x1, e.y1, e.x2, e.y2);
 }
 
-void TJGdata::SendEntSld3(int32_t i, const Overrides& o)
+void SendEntSld3(TJGdata& jg, const TJwwEntSld3& e, const Overrides& o)
 {
-    const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
-    S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
+    jg.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
 }
 
-void TJGdata::SendEntSld4(int32_t i, const Overrides& o)
+void SendEntSld4(TJGdata& jg, const TJwwEntSld4& e, const Overrides& o)
 {
-    const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
-    S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
+    jg.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
 }
 
-void TJGdata::SendEntSldC(int32_t i, const Overrides& o)
+void SendEntSldC(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o)
 {
-    const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
-    S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
+    jg.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
-void TJGdata::SendEntSldE(int32_t i, const Overrides& o)
+void SendEntSldE(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o)
 {
-    const TJwwEntSldC& e = EntSldE[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kWritten, o);
-    S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kWritten, o);
+    jg.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
-void TJGdata::SendEntSldO(int32_t i, const Overrides& o)
+void SendEntSldO(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o)
 {
-    const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
-    S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
+    jg.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
-void TJGdata::SendEntSldG(int32_t i, const Overrides& o)
+void SendEntSldG(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o)
 {
-    const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(i)];
-    SendSolidAttributes(e.att, e.Color, SolidWidth::kNone, o);
-    S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+    SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
+    jg.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
 // Block insertions stay in the store: the answer has no line for them.
-void TJGdata::SendEntry(const TJwwEntNo& entry, const Overrides& o)
+void SendEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o)
 {
-    switch (entry.yn) {
-        case kKindLine:
-            return SendEntLine(entry.no, o);
-        case kKindCircle:
-            return SendEntCirc(entry.no, o);
-        case kKindArc:
-            return SendEntArc(entry.no, o);
-        case kKindText:
-            return SendEntText(entry.no, o);
-        case kKindPoint:
-            return SendEntPnt(entry.no, o);
-        case kKindMark:
-            return SendEntMark(entry.no, o);
-        case kKindDim:
-            return SendEntDim(entry.no, o);
-        case kKindSolid2:
-            return SendEntSld2(entry.no, o);
-        case kKindSolid3:
-            return SendEntSld3(entry.no, o);
-        case kKindSolid4:
-            return SendEntSld4(entry.no, o);
-        case kKindSolidC:
-            return SendEntSldC(entry.no, o);
-        case kKindSolidE:
-            return SendEntSldE(entry.no, o);
-        case kKindSolidO:
-            return SendEntSldO(entry.no, o);
-        case kKindSolidG:
-            return SendEntSldG(entry.no, o);
-        default:
-            return;
-    }
-}
-
-// ---- The whole store
-
-// The layer that the host had in force when it wrote the file is in force
-// again after the answer.
-void TJGdata::RestoreCurrentLayer()
-{
-    S_LGrp(CurLGrp);
-    S_Lay(CurLay);
-}
-
-void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                       int32_t a7, int32_t a8)
-{
-    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-    ReserveLines(t_Mem, t_MemN, EntN);
-    if (Zusun) SendMem(u"bz");
-    for (int32_t i = 0; i < EntN; ++i) {
-        if (AbortRequested(i)) {
-            StopJwwGaibu();
-            break;
-        }
-        SendEntry(EntNo[static_cast<std::size_t>(i)], o);
-    }
-    RestoreCurrentLayer();
-}
-
-void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                        int32_t a7, int32_t a8)
-{
-    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-    ReserveLines(t_Mem, t_MemN, EntN);
-    if (Zusun) SendMem(u"bz");
-
-    std::vector<CurveMember> curveLines;
-    bool aborted = false;
-    for (int32_t i = 0; i < EntN; ++i) {
-        if (AbortRequested(i)) {
-            aborted = true;
-            break;
-        }
-        const TJwwEntNo& entry = EntNo[static_cast<std::size_t>(i)];
-        const bool isCurveLine =
-            entry.yn == kKindLine && EntLine[static_cast<std::size_t>(entry.no)].CrvNo > 0;
-        if (isCurveLine)
-            curveLines.push_back({EntLine[static_cast<std::size_t>(entry.no)].CrvNo, i});
-        else
-            SendEntry(entry, o);
-    }
-    if (!aborted) aborted = !SendCurves(curveLines, o);
-    if (aborted) StopJwwGaibu();
-    RestoreCurrentLayer();
+    VisitEntry(jg, entry,
+               Overloaded{
+                   [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o); },
+                   [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o); },
+                   [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o); },
+                   [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o); },
+                   [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o); },
+                   [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o); },
+                   [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o); },
+                   [](const TJwwEntBlk&, auto) {},
+                   [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o); },
+                   [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o); },
+                   [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o); },
+                   [&](const TJwwEntSldC& e, KindConstant<kKindSolidC>) { SendEntSldC(jg, e, o); },
+                   [&](const TJwwEntSldC& e, KindConstant<kKindSolidE>) { SendEntSldE(jg, e, o); },
+                   [&](const TJwwEntSldD& e, KindConstant<kKindSolidO>) { SendEntSldO(jg, e, o); },
+                   [&](const TJwwEntSldD& e, KindConstant<kKindSolidG>) { SendEntSldG(jg, e, o); },
+               });
 }
 
 // Writes each curve as one polyline block, in the order of the curve numbers
 // and within a curve in list order. Sorting the members once keeps the cost
 // near linear however many curves there are. False when Esc ended it.
-bool TJGdata::SendCurves(std::vector<CurveMember>& members, const Overrides& o)
+bool SendCurves(TJGdata& jg, std::vector<CurveMember>& members, const Overrides& o)
 {
     std::sort(members.begin(), members.end());
     for (auto first = members.begin(); first != members.end();) {
@@ -359,10 +291,63 @@ bool TJGdata::SendCurves(std::vector<CurveMember>& members, const Overrides& o)
         for (auto m = first; m != last; ++m) {
             // Looking just before the next member makes that member the one
             // that continues the curve; after the last one the curve ends.
-            const int32_t lookAhead = m + 1 != last ? (m + 1)->position - 1 : EntN + 1;
-            SendEntLineP(EntNo[static_cast<std::size_t>(m->position)].no, lookAhead, openCurve, o);
+            const int32_t lookAhead = m + 1 != last ? (m + 1)->position - 1 : jg.EntN + 1;
+            const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(m->position)];
+            const TJwwEntLine& line = jg.EntLine[static_cast<std::size_t>(entry.no)];
+            SendEntLineP(jg, line, lookAhead, openCurve, o);
         }
         first = last;
     }
     return true;
+}
+
+// The layer that the host had in force when it wrote the file is in force
+// again after the answer.
+void RestoreCurrentLayer(TJGdata& jg)
+{
+    jg.S_LGrp(jg.CurLGrp);
+    jg.S_Lay(jg.CurLay);
+}
+
+}  // namespace
+
+void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                       int32_t a7, int32_t a8)
+{
+    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    ReserveLines(t_Mem, t_MemN, EntN);
+    if (Zusun) SendMem(std::u16string(keyword::kDrawingScale));
+    for (int32_t i = 0; i < EntN; ++i) {
+        if (AbortRequested(i)) {
+            StopJwwGaibu();
+            break;
+        }
+        SendEntry(*this, EntNo[static_cast<std::size_t>(i)], o);
+    }
+    RestoreCurrentLayer(*this);
+}
+
+void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                        int32_t a7, int32_t a8)
+{
+    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    ReserveLines(t_Mem, t_MemN, EntN);
+    if (Zusun) SendMem(std::u16string(keyword::kDrawingScale));
+
+    std::vector<CurveMember> curveLines;
+    bool aborted = false;
+    for (int32_t i = 0; i < EntN; ++i) {
+        if (AbortRequested(i)) {
+            aborted = true;
+            break;
+        }
+        const TJwwEntNo& entry = EntNo[static_cast<std::size_t>(i)];
+        if (const int32_t curve = CurveOf(*this, entry); curve > 0)
+            curveLines.push_back({curve, i});
+        else
+            SendEntry(*this, entry, o);
+    }
+    if (!aborted) aborted = !SendCurves(*this, curveLines, o);
+    if (aborted) StopJwwGaibu();
+    RestoreCurrentLayer(*this);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 
 #include <cstddef>
 #include <cstdint>

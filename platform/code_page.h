@@ -54,12 +54,4 @@ void EncodeAnsiBySystem(std::u16string_view text, std::string& out, CodePageLoss
 int CodePageForLocale(std::string_view locale);
 #endif
 
-std::u16string Utf8ToUtf16(std::string_view bytes);
-std::string Utf16ToUtf8(std::u16string_view text);
-// Utf16ToUtf8 in parts, for callers that put many texts into one buffer:
-// the number of bytes that `text` takes, and the bytes written at `out`,
-// which has room for them; returns the end of what was written.
-std::size_t Utf8Length(std::u16string_view text);
-char* WriteUtf8(std::u16string_view text, char* out);
-
 }  // namespace platform

@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -20,12 +19,5 @@ std::u16string ProgramPath();
 // What a path names, for messages that say why it is not read or written.
 enum class FileKind { Missing, Regular, Folder, Fifo, Device, Other };
 FileKind KindOfFile(const std::u16string& path);
-
-// Linux names are bytes, mostly UTF-8 but not always. A byte that is no part
-// of valid UTF-8 travels in the UTF-16 path as U+DC80 to U+DCFF, which no
-// UTF-8 text decodes to, so that a name the system gave reaches the very
-// same file again.
-std::u16string PathFromBytes(std::string_view bytes);
-std::string PathBytes(std::u16string_view path);
 
 }  // namespace platform

@@ -53,8 +53,4 @@ std::string LastError();
 // Sets the cause that a path IsUsablePath refuses gives.
 void SetInvalidPathError();
 
-// The temporary file of a save in progress, for RemovePendingTemporaryFile.
-void KeepPendingTemporary(const std::u16string& path);
-void ForgetPendingTemporary();
-
 }  // namespace platform::native

@@ -5,6 +5,8 @@
 
 #include "platform/file_system.h"
 #include "platform/native_file.h"
+#include "platform/path.h"
+#include "platform/pending_temporary.h"
 
 #include <cstdint>
 
@@ -12,22 +14,12 @@ namespace platform {
 
 namespace {
 
-bool IsSeparator(char16_t c)
-{
-#ifdef _WIN32
-    return c == u'\\' || c == u'/';
-#else
-    return c == u'/';
-#endif
-}
-
 // Short whatever the target's name, so that a name near the system's limit
 // still has a temporary file; fixed by the name, so that a killed run's
 // leftover is reused instead of joined by another.
 std::u16string TemporaryPath(const std::u16string& target)
 {
-    std::size_t nameStart = target.size();
-    while (nameStart > 0 && !IsSeparator(target[nameStart - 1])) --nameStart;
+    const std::size_t nameStart = FileNameStart(target);
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = nameStart; i < target.size(); ++i) hash = (hash ^ target[i]) * 16777619u;
     std::u16string name = u".k318-00000000.tmp";
@@ -53,10 +45,10 @@ bool WriteWhole(native::File& file, const ByteWriter& write, std::string& failur
 SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& write)
 {
     const std::u16string temporary = TemporaryPath(target);
-    native::KeepPendingTemporary(temporary);
+    KeepPendingTemporary(temporary);
     native::File file = native::CreateFresh(temporary, target);
     if (!file.valid()) {
-        native::ForgetPendingTemporary();
+        ForgetPendingTemporary();
         return Failed();
     }
     SaveResult result;
@@ -67,7 +59,7 @@ SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& writ
         file.Close();
         native::Remove(temporary);
     }
-    native::ForgetPendingTemporary();
+    ForgetPendingTemporary();
     return result;
 }
 

@@ -46,13 +46,4 @@ SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMod
 SaveResult SaveLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                      std::size_t count, bool utf8, SaveMode mode);
 
-// Removes the temporary file of a save in progress, if any. Safe to call from
-// a signal handler.
-void RemovePendingTemporaryFile() noexcept;
-
-// Has SIGINT, SIGTERM and SIGHUP (on Windows a console's Ctrl+C, Ctrl+Break
-// and close) remove the temporary file of a save in progress before the
-// program ends as it would have without this.
-void RemoveTemporaryFileOnTermination();
-
 }  // namespace platform

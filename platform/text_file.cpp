@@ -4,6 +4,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,6 +7,7 @@
 #include "platform/fault_seam.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
+#include "platform/utf8.h"
 #include "tool_folder.h"
 
 #include <gtest/gtest.h>

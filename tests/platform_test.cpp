@@ -1,7 +1,9 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/save_file.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -477,3 +479,39 @@ TEST(ProgramPath, NamesTheRunningProgram)
 }
 
 }  // namespace
+
+// Paths
+
+TEST(Path, FolderAndExtensionOfTheSystemsPathForms)
+{
+    struct Case {
+        std::u16string_view path, folder, withDat;
+    };
+    const Case cases[] = {
+        {u"k318.exe", u"", u"k318.dat"},
+        {u"k318", u"", u"k318.dat"},
+        {u"/opt/k318/k318.exe", u"/opt/k318/", u"/opt/k318/k318.dat"},
+        {u"/opt/k318.d/k318", u"/opt/k318.d/", u"/opt/k318.d/k318.dat"},
+        {u"/opt/k318/.k318", u"/opt/k318/", u"/opt/k318/.dat"},
+        {u"/opt/k318/", u"/opt/k318/", u"/opt/k318/.dat"},
+        {u"/k318.tar.exe", u"/", u"/k318.tar.dat"},
+#ifdef _WIN32
+        {u"C:\\k318\\k318.exe", u"C:\\k318\\", u"C:\\k318\\k318.dat"},
+        {u"C:/k318.d/k318", u"C:/k318.d/", u"C:/k318.d/k318.dat"},
+        {u"C:\\k318/sub\\k318.exe", u"C:\\k318/sub\\", u"C:\\k318/sub\\k318.dat"},
+        {u"C:k318.exe", u"C:", u"C:k318.dat"},
+        {u"\\\\server\\share\\k318.exe", u"\\\\server\\share\\", u"\\\\server\\share\\k318.dat"},
+        {u"\\\\?\\C:\\k318.d\\k318", u"\\\\?\\C:\\k318.d\\", u"\\\\?\\C:\\k318.d\\k318.dat"},
+#else
+        // A backslash is an ordinary character of a Linux name.
+        {u"/opt/a\\b\\k318", u"/opt/", u"/opt/a\\b\\k318.dat"},
+        {u"C:k318.exe", u"", u"C:k318.dat"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const std::string name = platform::Utf16ToUtf8(c.path);
+        EXPECT_EQ(platform::FolderOf(c.path), c.folder) << name;
+        EXPECT_EQ(platform::FileNameStart(c.path), c.folder.size()) << name;
+        EXPECT_EQ(platform::WithExtension(c.path, u".dat"), c.withDat) << name;
+    }
+}

@@ -3,6 +3,7 @@
 // temporary file stays behind.
 #include "exchange/jww_gaibu.h"
 #include "platform/fault_seam.h"
+#include "platform/pending_temporary.h"
 #include "platform/save_file.h"
 #include "tool_folder.h"
 

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 
 #include <atomic>
 #include <chrono>

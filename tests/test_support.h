@@ -1,7 +1,10 @@
 // Shared helpers of the unit tests.
 #pragma once
 
+#include "exchange/format.h"
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
+#include "exchange/tokenizer.h"
 
 #include <string>
 #include <string_view>
@@ -53,15 +56,8 @@ public:
     }
     void ParseLine(std::u16string_view line)
     {
-        jg_.ParseLine(line);
-    }
-    // The tokens that the reader splits `line` into.
-    std::vector<std::u16string> Tokens(std::u16string_view line)
-    {
-        jg_.t_Tokens.Split(line);
-        std::vector<std::u16string> tokens;
-        for (int32_t k = 0; k < jg_.t_Tokens.size(); ++k) tokens.emplace_back(jg_.t_Tokens[k]);
-        return tokens;
+        TokenList tokens;
+        jg_.ParseLine(line, tokens);
     }
 
 private:

@@ -2,9 +2,14 @@
 #include "app/tform1.h"
 
 #include "tool_folder.h"
+#include "unreadable_file.h"
 #include "util/my_func.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -108,11 +113,81 @@ TEST_F(DialogTest, OkWithoutRestyleLeavesTheSelectionsMarkers)
 TEST_F(DialogTest, OkWithoutAnExchangeFileCreatesOne)
 {
     Show();
+    EXPECT_EQ(view().statuses, std::vector<std::string>{""});
     dialog.form.Button1Click();
     const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "hd");
     EXPECT_TRUE(EntityLines(ReadBytes(folder.ExchangePath())).empty());
+    EXPECT_TRUE(view().warnings.empty());
+}
+
+// ---------------------------------------------------------------------------
+// A selection that is there but cannot be read when the dialog opens
+
+std::set<std::string> FileNames(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
+{
+    const std::string unreadable = "JWC_TEMP.TXT を読めません。ＯＫで読み直します";
+    const struct {
+        const char* what;
+        bool readableAtOk;
+        std::vector<std::string> statuses, warnings;
+        std::vector<std::string> entities;  // empty: the file must be untouched
+    } cases[] = {
+        {"still held at OK",
+         false,
+         {"", unreadable},
+         {"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。"},
+         {}},
+        {"released before OK",
+         true,
+         {"", unreadable, "点マーカ変更中です", "点→点マーカ変更中です", "ファイル生成中です"},
+         {},
+         {"0 0 10 0", "pt 5 6 1 30 -3", "pt 1 2 1 0 -3", "pt 3 4 1 0 -3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolFolder other;
+        FakeDialog d(other);
+        WriteBytes(other.ExchangePath(), kSelection);
+        std::optional<UnreadableFile> held(std::in_place, other.ExchangePath());
+        d.form.FormShow();
+        EXPECT_EQ(d.view.statuses, (std::vector<std::string>{"", unreadable}));
+        if (c.readableAtOk) held.reset();
+
+        d.form.Button1Click();
+        held.reset();
+
+        EXPECT_EQ(d.view.statuses, c.statuses);
+        EXPECT_EQ(d.view.warnings, c.warnings);
+        if (c.entities.empty())
+            EXPECT_EQ(ReadBytes(other.ExchangePath()), kSelection);
+        else
+            EXPECT_EQ(EntityLines(ReadBytes(other.ExchangePath())), c.entities);
+        EXPECT_EQ(FileNames(other.dir().path()),
+                  (std::set<std::string>{"JWC_TEMP.TXT", "k318.dat"}));
+        EXPECT_EQ(ReadBytes(other.SettingsPath()), SettingsBytes("50", "50", "2", "1", "1"));
+    }
+}
+
+TEST_F(DialogTest, CancelOnAnUnreadableSelectionLeavesItQuietly)
+{
+    WriteSelection();
+    {
+        const UnreadableFile held(folder.ExchangePath());
+        Show();
+        dialog.form.Button2Click();
+    }
+    EXPECT_TRUE(view().warnings.empty());
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
 }
 
 TEST_F(DialogTest, NoKindSelectedGivesMarkerCodeZero)

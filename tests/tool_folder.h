@@ -50,6 +50,7 @@ public:
     std::u16string scaleText;
     bool restyle = false;
     std::vector<std::string> statuses;  // every status shown, in order
+    std::vector<std::string> warnings;  // every message box, in order
     bool closed = false;
     TForm1* form = nullptr;
 
@@ -64,6 +65,7 @@ public:
     bool RestyleChecked() const override { return restyle; }
     void SetRestyleChecked(bool checked) override { restyle = checked; }
     void ShowStatus(std::u16string_view text) override { statuses.push_back(U8(text)); }
+    void ShowWarning(std::u16string_view text) override { warnings.push_back(U8(text)); }
     void Close() override;
 };
 

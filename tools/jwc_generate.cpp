@@ -1,6 +1,7 @@
 // jwc-generate: writes a generated selection as an exchange file, in UTF-8
 // with the byte-order mark or in code page 932, as the host would.
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 #include "tools/selection_generator.h"
 
 #include <charconv>

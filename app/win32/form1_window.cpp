@@ -1,6 +1,7 @@
 #include "app/win32/form1_window.h"
 
 #include "app/win32/resource.h"
+#include "app/window_placement.h"
 #include "platform/file_system.h"
 #include "util/my_func.h"
 
@@ -43,6 +44,11 @@ std::u16string WindowText(HWND window)
         text.resize(static_cast<std::size_t>(copied));
     }
     return text;
+}
+
+PixelRect PixelRectOf(const RECT& rect)
+{
+    return PixelRect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
 // Panels hold controls, so they pass their controls' notifications and
@@ -203,25 +209,36 @@ void Form1Window::ShowStatus(std::u16string_view text)
     UpdateWindow(labelM_);
 }
 
+void Form1Window::ShowWarning(std::u16string_view text)
+{
+    MessageBoxW(window_, Wide(std::u16string(text)), kTitle, MB_OK | MB_ICONWARNING);
+}
+
 void Form1Window::Close()
 {
     SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 // A minimised window stands at a parking place of the system; the position
-// worth keeping is the one it is restored to.
+// worth keeping is the one it is restored to. The system gives that one in
+// workspace coordinates, and the window is placed in screen coordinates.
 POINT Form1Window::Position() const
 {
     RECT rect{};
-    if (IsIconic(window_)) {
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        GetWindowPlacement(window_, &placement);
-        rect = placement.rcNormalPosition;
-    } else {
+    if (!IsIconic(window_)) {
         GetWindowRect(window_, &rect);
+        return POINT{rect.left, rect.top};
     }
-    return POINT{rect.left, rect.top};
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window_, &placement);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const PixelPoint screen = ScreenFromWorkspace(
+        PixelPoint{placement.rcNormalPosition.left, placement.rcNormalPosition.top},
+        PixelRectOf(monitor.rcMonitor), PixelRectOf(monitor.rcWork));
+    return POINT{screen.x, screen.y};
 }
 
 void Form1Window::MoveTo(POINT position)

@@ -32,6 +32,7 @@ public:
     bool RestyleChecked() const override;
     void SetRestyleChecked(bool checked) override;
     void ShowStatus(std::u16string_view text) override;
+    void ShowWarning(std::u16string_view text) override;
     void Close() override;
 
 private:

@@ -5,12 +5,18 @@
 #
 # usage: tests/e2e/k318_e2e.sh [k318.exe [CASE...]]
 # Needs Wine, Xvfb, xdotool, ImageMagick's import and a Japanese font
-# (scripts/test installs them). Leaves a screenshot of the dialog in
-# build/e2e/dialog.png.
+# (scripts/test installs them), and beside k318.exe the Windows build's
+# k318-convert.exe and hold-file.exe, and the native build's jwc-generate
+# and k318-convert (paths in K318_CONVERT_EXE, K318_HOLD_FILE_EXE,
+# JWC_GENERATE and K318_NATIVE_CONVERT when they lie elsewhere). Leaves screenshots of the dialog in build/e2e/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 root=$(repo_root)
 exe=$(realpath "${1:-$root/build/windows/app/win32/k318.exe}")
+convert_exe=${K318_CONVERT_EXE:-$root/build/windows/app/k318-convert.exe}
+hold_file_exe=${K318_HOLD_FILE_EXE:-$root/build/windows/tests/hold-file.exe}
+jwc_generate=${JWC_GENERATE:-$root/build/native/tools/jwc-generate}
+native_convert=${K318_NATIVE_CONVERT:-$root/build/native/app/k318-convert}
 out=$root/build/e2e
 title='k318－点→点マーカ'
 wine_env
@@ -20,12 +26,14 @@ passed=0
 failed=0
 pid=""
 xvfb_pid=""
+holder_pid=""
 
 # ---------------------------------------------------------------------------
 # Virtual X server and Wine
 
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -126,6 +134,32 @@ minimised() {
 }
 
 windows_titled() { xdotool search --onlyvisible --name "^$title\$" | wc -l; }
+
+# The status line shows a text: its strip holds more than the background's
+# colour.
+status_shown() {
+    local colours
+    colours=$(import -window "$window" png:- |
+        convert - -crop "324x16+$((frame + 1))+$((caption + 119))" +repage -format %k info:)
+    [ "$colours" -gt 1 ]
+}
+
+# ---------------------------------------------------------------------------
+# Another Windows program that holds the exchange file open without sharing
+
+hold_exchange_file() {
+    coproc HOLDER { cd "$folder" && exec "$root/scripts/wine-run" "$hold_file_exe" JWC_TEMP.TXT 2>&1; }
+    holder_pid=$HOLDER_PID
+    local said=""
+    read -r -t 60 said <&"${HOLDER[0]}" || true
+    [ "${said%$'\r'}" = held ] || { echo "hold-file did not hold the file: $said"; exit 1; }
+}
+
+release_exchange_file() {
+    eval "exec ${HOLDER[1]}>&-"
+    wait "$holder_pid" || true
+    holder_pid=""
+}
 
 # ---------------------------------------------------------------------------
 # Files and checks
@@ -305,6 +339,61 @@ case_minimised_close() {
     xdotool key alt+F4
     finish
     check "the restored position is saved" same_file "$folder/k318.dat" <(settings 120 80 2 1 1)
+}
+
+# A selection that another program holds when the dialog opens: the dialog
+# says so, and OK answers only when the file can be read by then; otherwise
+# the host finds the file exactly as it wrote it.
+case_locked_selection() {
+    local release
+    for release in held-through-ok released-before-ok; do
+        begin "locked-selection-$release"
+        selection >"$folder/JWC_TEMP.TXT"
+        cp "$folder/JWC_TEMP.TXT" "$folder/original"
+        hold_exchange_file
+        launch
+        check "the status line says the file cannot be read" status_shown
+        import -window "$window" "$out/locked-selection.png"
+        if [ "$release" = held-through-ok ]; then
+            click_ok
+            sleep 1
+            check "OK brings up a message box" same_text "$(windows_titled)" 2
+            xdotool key Return
+            finish
+            release_exchange_file
+            check "the exchange file is byte-identical" same_file "$folder/JWC_TEMP.TXT" "$folder/original"
+        else
+            release_exchange_file
+            click_ok
+            finish
+            check "the answer holds the whole selection" same_text "$(entities | tr '\n' '|')" \
+                "0 0 10 0|pt 5 6 1 30 -3|pt 1 2 1 0 -3|pt 3 4 1 0 -3|"
+        fi
+        check "the settings are saved" same_file "$folder/k318.dat" <(settings 50 50 2 1 1)
+    done
+}
+
+# The keyboard is the whole system's: Esc held down in another program while
+# the converter runs must not touch the converter's answer.
+case_converter_ignores_esc_held_elsewhere() {
+    begin converter-esc-elsewhere
+    "$jwc_generate" --entities 200000 --seed 7 -o "$folder/selection.txt"
+    cp "$folder/selection.txt" "$folder/JWC_TEMP.TXT"
+    "$native_convert" -o "$folder/expected" "$folder/selection.txt" >"$folder/expected.log" 2>&1
+    (cd "$folder" && exec "$root/scripts/wine-run" notepad >"$folder/wine.log" 2>&1) &
+    pid=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --class notepad | head -n1)
+    xdotool windowfocus --sync "$window" keydown Escape
+    sleep 0.5
+    local status=0
+    (cd "$folder" && "$root/scripts/wine-run" "$convert_exe" JWC_TEMP.TXT >"$folder/convert.log" 2>&1) ||
+        status=$?
+    xdotool keyup Escape
+    check "the converter succeeds" same_text "$status" 0
+    check "the answer is the whole answer" same_file "$folder/JWC_TEMP.TXT" "$folder/expected"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
 }
 
 # ---------------------------------------------------------------------------

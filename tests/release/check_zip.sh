@@ -53,14 +53,14 @@ for html in '<meta charset="utf-8">' '<html lang="ja">' '<img src="dialog.png"' 
     '<title>k318－点→点マーカ 使い方</title>'; do
     grep -qF "$html" "$guide" || fail "guide-ja.html lacks $html"
 done
-# Every message of the tool, as the user reads it (a line break in a message
-# box is not part of the words).
+# Every message of the tool, quoted whole as the user reads it (a line break
+# in a message box is not part of the words).
 mapfile -t messages < <(cat "$root"/app/*.h "$root"/app/win32/*.cpp | perl -0777 -ne '
     print "$1\n" while /k(?:Status|Warning)\w*\s*=\s*u"([^"]*)"/g;
     print "$1\n" while /MessageBoxW\([^,]+,\s*L"([^"]*)"/g;' | sed 's/\\n//g')
 [ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages found in app/"
 for message in "${messages[@]}"; do
-    grep -qF "$message" "$guide" || fail "guide-ja.html does not explain \"$message\""
+    grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
 done
 
 grep -qs '^MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"

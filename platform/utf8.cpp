@@ -1,7 +1,6 @@
 // UTF-8 <-> UTF-16, the same on every system. Malformed input never stops a
 // conversion: each bad sequence becomes U+FFFD.
-#include "platform/code_page.h"
-#include "platform/file_system.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "util/my_func.h"
-
-#include "platform/file_system.h"
-#include "platform/key_state.h"
+// Text to numbers and back, the way the exchange and settings files write
+// them: lenient reading that gives 0 for what does not read, and the general
+// format with 15 significant digits. Allocation-free on the hot paths.
+#include "util/number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -15,12 +15,12 @@ namespace {
 // Character classes
 
 template <class Char>
-bool IsAsciiDigit(Char c)
+bool IsAsciiDigit(Char c) noexcept
 {
     return c >= Char('0') && c <= Char('9');
 }
 
-int HexDigitValue(char16_t c)
+int HexDigitValue(char16_t c) noexcept
 {
     if (IsAsciiDigit(c)) return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -28,28 +28,10 @@ int HexDigitValue(char16_t c)
     return -1;
 }
 
-std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
+std::size_t SkipBlanks(std::u16string_view s, std::size_t i) noexcept
 {
     while (i < s.size() && s[i] == u' ') ++i;
     return i;
-}
-
-// Flags
-
-// The true texts are upper-case ASCII or have no case at all, and no letter
-// outside ASCII upper-cases into t, r, u, e, o or n in any locale; so upper-
-// casing ASCII alone decides exactly as the locale's casing would.
-char16_t AsciiUpper(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c;
-}
-
-bool EqualsUpperCased(std::u16string_view s, std::u16string_view upper)
-{
-    if (s.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (AsciiUpper(s[i]) != upper[i]) return false;
-    return true;
 }
 
 // Integers
@@ -57,7 +39,7 @@ bool EqualsUpperCased(std::u16string_view s, std::u16string_view upper)
 // Value of a hexadecimal digit run taken as a 32-bit pattern; nothing when a
 // character is not a digit, the run is empty or it has more than eight
 // significant digits.
-bool ReadHexPattern(std::u16string_view digits, uint32_t& pattern)
+bool ReadHexPattern(std::u16string_view digits, uint32_t& pattern) noexcept
 {
     if (digits.empty()) return false;
     uint32_t value = 0;
@@ -74,7 +56,7 @@ bool ReadHexPattern(std::u16string_view digits, uint32_t& pattern)
 }
 
 // Magnitude of a decimal digit run, when it is at most `limit`.
-bool ReadDecimalMagnitude(std::u16string_view digits, uint32_t limit, uint32_t& magnitude)
+bool ReadDecimalMagnitude(std::u16string_view digits, uint32_t limit, uint32_t& magnitude) noexcept
 {
     if (digits.empty()) return false;
     uint64_t value = 0;
@@ -88,7 +70,7 @@ bool ReadDecimalMagnitude(std::u16string_view digits, uint32_t limit, uint32_t& 
 }
 
 // Length of the prefix that introduces a hexadecimal number, 0 if none.
-std::size_t HexPrefixLength(std::u16string_view s)
+std::size_t HexPrefixLength(std::u16string_view s) noexcept
 {
     if (s.empty()) return 0;
     if (s[0] == u'$' || s[0] == u'x' || s[0] == u'X') return 1;
@@ -115,7 +97,8 @@ constexpr int kMantissaDigits = 19;
 
 // Takes a run of digits into the scan. Leading zeros only move the point;
 // digits beyond the mantissa only count. Locals keep the loop in registers.
-std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan, bool fraction)
+std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan,
+                       bool fraction) noexcept
 {
     uint64_t mantissa = scan.mantissa;
     int taken = scan.taken;
@@ -144,7 +127,7 @@ std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan, 
 
 // Reads the exponent digits after "e" and its sign; the end of the text or
 // npos when there is no digit.
-std::size_t ScanExponent(std::u16string_view s, std::size_t i, DecimalScan& scan)
+std::size_t ScanExponent(std::u16string_view s, std::size_t i, DecimalScan& scan) noexcept
 {
     constexpr long long kSaturation = 1'000'000'000;
     const bool negative = i < s.size() && s[i] == u'-';
@@ -160,7 +143,7 @@ std::size_t ScanExponent(std::u16string_view s, std::size_t i, DecimalScan& scan
 
 // Matches sign, digits, optional point and digits (at least one digit in
 // all) and an optional exponent over the whole text.
-bool ScanDecimal(std::u16string_view s, DecimalScan& scan)
+bool ScanDecimal(std::u16string_view s, DecimalScan& scan) noexcept
 {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) scan.negative = s[i++] == u'-';
@@ -179,7 +162,7 @@ bool ScanDecimal(std::u16string_view s, DecimalScan& scan)
 
 // A mantissa of at most 53 bits times a power of ten up to 10^22 involves
 // two exact doubles, and one multiplication or division rounds correctly.
-bool ConvertExactly(const DecimalScan& scan, double& value)
+bool ConvertExactly(const DecimalScan& scan, double& value) noexcept
 {
     constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -240,7 +223,7 @@ struct DecimalDigits {
 };
 
 // Reads "d.ddde+XX" as written by to_chars in scientific form.
-DecimalDigits FromScientific(std::string_view text)
+DecimalDigits FromScientific(std::string_view text) noexcept
 {
     DecimalDigits d;
     const std::size_t e = text.find('e');
@@ -254,7 +237,7 @@ DecimalDigits FromScientific(std::string_view text)
     return d;
 }
 
-uint64_t DigitsValue(const DecimalDigits& d)
+uint64_t DigitsValue(const DecimalDigits& d) noexcept
 {
     uint64_t value = 0;
     for (int i = 0; i < d.count; ++i)
@@ -263,7 +246,7 @@ uint64_t DigitsValue(const DecimalDigits& d)
 }
 
 // Whether big == small x power, without overflowing.
-bool IsProduct(uint64_t big, uint64_t small, uint64_t power)
+bool IsProduct(uint64_t big, uint64_t small, uint64_t power) noexcept
 {
     return small <= big / power && small * power == big;
 }
@@ -271,7 +254,7 @@ bool IsProduct(uint64_t big, uint64_t small, uint64_t power)
 // Whether the magnitude equals D x 10^k exactly, for an odd D < 10^16.
 // Written as m x 2^q with m odd, that needs q == k and m == D x 5^k
 // (k >= 0) or D == m x 5^-k (k < 0): small integers throughout.
-bool IsExactly(double magnitude, uint64_t d, int k)
+bool IsExactly(double magnitude, uint64_t d, int k) noexcept
 {
     int q = 0;
     const double fraction = std::frexp(magnitude, &q);
@@ -293,14 +276,14 @@ bool IsExactly(double magnitude, uint64_t d, int k)
 // A value whose exact decimal expansion ends in a 5 as its 16th significant
 // digit lies halfway between two 15-digit texts; such ties round away from
 // zero, where to_chars would round to even.
-bool IsTieAt15Digits(double magnitude, const DecimalDigits& shortest)
+bool IsTieAt15Digits(double magnitude, const DecimalDigits& shortest) noexcept
 {
     if (shortest.count != kSignificantDigits + 1 || shortest.digits[kSignificantDigits] != '5')
         return false;
     return IsExactly(magnitude, DigitsValue(shortest), shortest.exponent - shortest.count);
 }
 
-DecimalDigits RoundTieAwayFromZero(DecimalDigits d)
+DecimalDigits RoundTieAwayFromZero(DecimalDigits d) noexcept
 {
     d.count = kSignificantDigits;
     int i = d.count - 1;
@@ -320,7 +303,7 @@ DecimalDigits RoundTieAwayFromZero(DecimalDigits d)
 // digits, also the value rounded to 15 digits: a double's spacing is finer
 // than that of 15-digit decimals. Denormals are spaced more coarsely and
 // skip that shortcut.
-DecimalDigits RoundTo15Digits(double magnitude)
+DecimalDigits RoundTo15Digits(double magnitude) noexcept
 {
     std::array<char, 32> buffer{};
     const auto shortest = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
@@ -351,7 +334,7 @@ void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
 // or to the general way.
 // Writes the text of the magnitude at `out` and returns its length, 0 when
 // it is no such decimal.
-std::size_t WriteShortDecimal(double magnitude, char16_t* out)
+std::size_t WriteShortDecimal(double magnitude, char16_t* out) noexcept
 {
     constexpr int kMaxDecimals = 10;
     constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
@@ -413,25 +396,9 @@ void AppendScientific(std::u16string& out, const DecimalDigits& d)
 
 }  // namespace
 
-// Flags
-
-bool TextToFlag(std::u16string_view s)
-{
-    static constexpr std::u16string_view kTrueTexts[] = {
-        u"T", u"TR", u"TRU", u"TRUE", u"1", u"\uFF11", u"\u25CB", u"ON", u"\u771F", u"\u6B63"};
-    for (const std::u16string_view text : kTrueTexts)
-        if (EqualsUpperCased(s, text)) return true;
-    return false;
-}
-
-std::u16string FlagToText(bool b)
-{
-    return b ? u"1" : u"0";
-}
-
 // Integers
 
-int32_t TextToInt(std::u16string_view s)
+int32_t TextToInt(std::u16string_view s) noexcept
 {
     std::size_t i = SkipBlanks(s, 0);
     const bool negative = i < s.size() && s[i] == u'-';
@@ -508,95 +475,4 @@ void AppendRealText(std::u16string& out, double x)
         AppendFixed(out, d);
     else
         AppendScientific(out, d);
-}
-
-double PointDist(double x1, double y1, double x2, double y2)
-{
-    const long double dx = static_cast<long double>(x2) - x1;
-    const long double dy = static_cast<long double>(y2) - y1;
-    return static_cast<double>(std::sqrt(dx * dx + dy * dy));
-}
-
-// Text indexing
-
-int32_t TextLength(std::u16string_view s)
-{
-    return static_cast<int32_t>(s.size());
-}
-
-std::u16string TextCharAt(std::u16string_view s, int32_t i)
-{
-    if (i < 0 || static_cast<std::size_t>(i) >= s.size()) return {};
-    return std::u16string(1, s[static_cast<std::size_t>(i)]);
-}
-
-int32_t TextPos(std::u16string_view sub, std::u16string_view s)
-{
-    if (sub.empty() || s.empty()) return -1;
-    const std::size_t at = s.find(sub);
-    return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
-}
-
-std::u16string TextFrom(std::u16string_view s, int32_t start)
-{
-    const std::size_t from = start <= 0 ? 0 : static_cast<std::size_t>(start);
-    if (from >= s.size()) return {};
-    return std::u16string(s.substr(from));
-}
-
-std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count)
-{
-    if (count <= 0) return {};
-    const std::size_t from = start <= 0 ? 0 : static_cast<std::size_t>(start);
-    if (from >= s.size()) return {};
-    return std::u16string(s.substr(from, static_cast<std::size_t>(count)));
-}
-
-// Character tests
-
-std::u16string RemoveBlanks(std::u16string_view s)
-{
-    std::u16string out;
-    out.reserve(s.size());
-    for (const char16_t c : s)
-        if (c > u' ' && c != u'\u3000') out.push_back(c);
-    return out;
-}
-
-bool IsHalfWidth(std::u16string_view c)
-{
-    return (c >= u" " && c <= u"~") || (c >= u"\uFF61" && c <= u"\uFF9F");
-}
-
-int32_t SurrogateKind(std::u16string_view c)
-{
-    if (c.empty()) return 0;
-    if (c[0] >= 0xD800 && c[0] <= 0xDBFF) return 1;
-    if (c[0] >= 0xDC00 && c[0] <= 0xDFFF) return 2;
-    return 0;
-}
-
-// Services
-
-bool HasFile(const std::u16string& fn)
-{
-    return !fn.empty() && platform::IsRegularFile(fn);
-}
-
-bool RemoveFile(const std::u16string& fn)
-{
-    return !fn.empty() && platform::EraseFile(fn);
-}
-
-bool EscPressed()
-{
-    return platform::IsEscKeyDown();
-}
-
-int32_t PackRGB(int32_t r, int32_t g, int32_t b)
-{
-    // Unsigned arithmetic wraps where components beyond a byte overflow.
-    const auto packed = static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
-                        static_cast<uint32_t>(b) * 65536u;
-    return static_cast<int32_t>(packed);
 }

@@ -1,0 +1,108 @@
+// The tokenizer of the reader: fields, literal tails and the token limit.
+#include "exchange/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<std::u16string> Tokens(TokenList& list, std::u16string_view line)
+{
+    list.Split(line);
+    std::vector<std::u16string> tokens;
+    for (int32_t k = 0; k < list.size(); ++k) tokens.emplace_back(list[k]);
+    return tokens;
+}
+
+std::vector<std::u16string> Tokens(std::u16string_view line)
+{
+    TokenList list;
+    return Tokens(list, line);
+}
+
+}  // namespace
+
+TEST(TokenList, SplitsLinesIntoTokens)
+{
+    struct Case {
+        std::u16string line;
+        std::vector<std::u16string> tokens;
+    };
+    const Case cases[] = {
+        {u"", {}},
+        {u"    ", {}},
+        {u" \t\x01 ", {}},
+        {u"\"", {}},
+        {u"  hk   30", {u"hk", u"30"}},
+        {u"hk\t30", {u"hk", u"30"}},
+        // A trailing blank opens one more, empty token.
+        {u"hzs 420 297 ", {u"hzs", u"420", u"297", u""}},
+        {u"hk ", {u"hk", u""}},
+        // The quote opens a literal tail that belongs to the current token.
+        {u"ch 0 0 3 0 \"two  words \"q\" = x",
+         {u"ch", u"0", u"0", u"3", u"0", u"two  words \"q\" = x"}},
+        {u"cn\"$ＭＳ 明朝", {u"cn$ＭＳ 明朝"}},
+        {u"\"  x", {u"  x"}},
+        // The equals sign stays in its token and opens the literal tail too.
+        {u"file=C:\\My Drawings\\a \"b\".jww", {u"file=C:\\My Drawings\\a \"b\".jww"}},
+        // Control characters go, in both states; so does a tab in the tail.
+        {u"h\0k 3\x7f"s, {u"hk", u"3\x7f"}},
+        {u"ch 0 0 3 0 \"a\tb\r\x1f", {u"ch", u"0", u"0", u"3", u"0", u"ab"}},
+        // Other characters are ordinary, the ideographic space included.
+        {u"ch　表示 ｶﾀｶﾅ", {u"ch　表示", u"ｶﾀｶﾅ"}},
+        {u"\U00020BB7a \xD842 \xDFB7", {u"\U00020BB7a", u"\xD842", u"\xDFB7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.line));
+        EXPECT_EQ(Tokens(c.line), c.tokens);
+    }
+}
+
+TEST(TokenList, KeepsAtMostFourHundredTokens)
+{
+    auto numbers = [](int count, std::u16string_view tail) {
+        std::u16string line;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) line += u' ';
+            line += U16(std::to_string(i));
+        }
+        return line.append(tail);
+    };
+    struct Case {
+        int count;
+        std::u16string_view tail;
+        std::u16string last;
+    };
+    const Case cases[] = {
+        {399, u" ", u""},
+        {400, u"", u"399"},
+        {400, u" ", u"399"},
+        {401, u"", u"399"},
+        {2000, u" \"quoted tail", u"399"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const auto tokens = Tokens(numbers(c.count, c.tail));
+        ASSERT_EQ(tokens.size(), 400u);
+        EXPECT_EQ(tokens.back(), c.last);
+    }
+}
+
+// The list keeps its storage from line to line: a short line after a long
+// one must show nothing of the long one, and beyond the last token is empty.
+TEST(TokenList, ReusedForAShorterLineShowsOnlyThatLine)
+{
+    TokenList list;
+    Tokens(list, u"ch 0 0 3 0 \"a long text that fills the storage");
+    EXPECT_EQ(Tokens(list, u"hk 30"), (std::vector<std::u16string>{u"hk", u"30"}));
+    EXPECT_TRUE(list[2].empty());
+    EXPECT_TRUE(list[-1].empty());
+    EXPECT_EQ(Tokens(list, u""), std::vector<std::u16string>{});
+    EXPECT_TRUE(list[0].empty());
+}

@@ -1,0 +1,21 @@
+// An existing file that this process cannot read for a while, as when
+// another program holds it or its permissions forbid reading.
+#pragma once
+
+#include <string>
+
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const std::string& path);
+    ~UnreadableFile();
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+private:
+    std::string path_;
+#ifdef _WIN32
+    void* handle_;
+#else
+    unsigned savedEffective_ = 0;
+#endif
+};

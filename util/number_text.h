@@ -1,0 +1,35 @@
+// Numbers as the exchange and settings files write them. Reading is lenient:
+// text that does not read as a whole gives 0, never an error, so that a
+// damaged file degrades to defaults. Text is UTF-16.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Thrown by TextToReal for a number whose magnitude lies beyond the double
+// range; callers decide whether that is an error.
+class RealOverflow : public std::overflow_error {
+public:
+    RealOverflow() : std::overflow_error("real number beyond the double range") {}
+};
+
+// 0 unless the whole text reads as a 32-bit integer, decimal or hexadecimal
+// after "$", "x", "X", "0x" or "0X"; leading blanks are skipped.
+int32_t TextToInt(std::u16string_view s) noexcept;
+// Decimal, with a "-" for negative values and no other sign.
+std::u16string IntToText(int32_t n);
+// IntToText appended to `out`: writers that build a line number by number
+// spare an allocation per number.
+void AppendIntText(std::u16string& out, int32_t n);
+
+// 0 unless the whole text reads as a decimal number with a point as the
+// decimal separator; throws RealOverflow beyond the double range.
+double TextToReal(std::u16string_view s);
+
+// The general format with 15 significant digits; the decimal separator is
+// always a point so that what is written reads back.
+std::u16string RealToText(double x);
+// RealToText appended to `out`, without an allocation of its own.
+void AppendRealText(std::u16string& out, double x);
