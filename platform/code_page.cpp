@@ -1,5 +1,6 @@
 // The ANSI code page's conversions as every system offers them.
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,6 @@
 // The ANSI code page on Linux: chosen from the locale's language as Windows
 // would choose it, converted with iconv.
 #include "platform/code_page.h"
-#include "platform/utf8.h"
 
 #include <bit>
 #include <cerrno>

@@ -1,6 +1,5 @@
 // The ANSI code page on Windows: the system's unless a program sets another.
 #include "platform/code_page.h"
-#include "platform/utf8.h"
 
 #include <windows.h>
 
