@@ -20,6 +20,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Calls visitor(count, array, kind) with the count and the array of kind
 // code `yn` (jg may be const); calls nothing for kKindRemoved and for a code
