@@ -1,7 +1,7 @@
 // Any bytes as an exchange file: loading must end, with a consistent store.
-#include "fuzz/exchange_pipeline.h"
 #include "fuzz/scratch_file.h"
 #include "platform/code_page.h"
+#include "tools/exchange_pipeline.h"
 
 #include <cstdio>
 #include <cstdlib>

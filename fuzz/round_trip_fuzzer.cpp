@@ -1,8 +1,8 @@
 // Any bytes as an exchange file, answered as the tool answers it, by both
 // whole-store outputs; the answers must load again.
-#include "fuzz/exchange_pipeline.h"
 #include "fuzz/scratch_file.h"
 #include "platform/code_page.h"
+#include "tools/exchange_pipeline.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
-#include "test_support.h"
+#include "support/store_view.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 #include "app/conversion.h"
 
 #include "platform/key_state.h"
-#include "tool_folder.h"
+#include "support/store_view.h"
+#include "support/tool_folder.h"
 #include "util/my_func.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,38 @@ TEST_F(WriteAnswerTest, FailedSaveWritesNothing)
 
     EXPECT_EQ(report.linesWritten, 0);
     EXPECT_FALSE(HasFile(unreachable));
+}
+
+// The conversion of points into markers sets the marker array and the
+// order list to their exact lengths; a later append must grow them instead
+// of writing past them.
+TEST(AppendGrowth, AppendAfterTheConversionStaysWithinTheArrays)
+{
+    TJGdata jg;
+    jg.A_Ten(1, 1);
+    jg.A_Mark(2, 2, 1, 0, -1);
+    jg.A_Ten(3, 3);
+    ReplacePointsWithMarkers(jg, MarkerChoice{-7, 2.5, false}, [](std::u16string_view) {});
+    ASSERT_EQ(jg.EntMark.size(), 3u) << "the conversion no longer sets exact lengths";
+    ASSERT_EQ(jg.EntNo.size(), 5u) << "the conversion no longer sets exact lengths";
+
+    const TJwwEntAttr explicitAttr{11, 12, 13, 14, 15, 16, 1};
+    jg.A_Mark(explicitAttr, 4, 4, 1, 0, -2);
+    jg.A_Line(0, 0, 1, 1);
+    ASSERT_EQ(jg.EntMarkN, 4);
+    ASSERT_EQ(jg.EntN, 7);
+    EXPECT_GE(jg.EntMark.size(), 4u);
+    EXPECT_GE(jg.EntNo.size(), 7u);
+    const std::pair<int32_t, int32_t> tail[] = {
+        {kKindMark, 1}, {kKindMark, 2}, {kKindMark, 3}, {kKindLine, 0}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].yn, tail[i].first) << i;
+        EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].no, tail[i].second) << i;
+    }
+    EXPECT_EQ(jg.EntMark[3].px, 4);
+    EXPECT_EQ(jg.EntMark[3].att, explicitAttr);
+    EXPECT_EQ(jg.EntMark[2].px, 3);  // the converted points stay as they were
+    EXPECT_EQ(jg.EntMark[2].cod, -7);
 }
 
 }  // namespace

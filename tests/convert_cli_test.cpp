@@ -8,7 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 #include "platform/utf8.h"
-#include "tool_folder.h"
+#include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // Every exchange file in the fixtures, the inputs that the fuzzers once
 // failed on included, goes through what the tool does with it.
-#include "fuzz/exchange_pipeline.h"
-#include "test_support.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+#include "tools/exchange_pipeline.h"
 
 #include <gtest/gtest.h>
 

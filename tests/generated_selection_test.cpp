@@ -2,7 +2,9 @@
 // entity arrives in order across the growth blocks, both encodings give the
 // same store, and the tool's answer reads back to the same answer.
 #include "platform/code_page.h"
-#include "test_support.h"
+#include "support/store_view.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 #include "tools/selection_generator.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,7 @@
-#include "test_support.h"
+#include "support/scoped_state.h"
+#include "support/store_view.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 #include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
-#include "test_support.h"
+#include "support/scoped_state.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -474,7 +476,7 @@ TEST(ProgramPath, NamesTheRunningProgram)
 {
     const std::u16string path = platform::ProgramPath();
     const std::u16string name = std::filesystem::path(path).stem().u16string();
-    EXPECT_EQ(name, u"unit_tests");
+    EXPECT_EQ(name, u"platform_tests");
     EXPECT_TRUE(platform::IsRegularFile(path));
 }
 

@@ -10,7 +10,9 @@
 
 #include "exchange/jww_gaibu.h"
 #include "platform/code_page.h"
-#include "test_support.h"
+#include "support/store_view.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // A selection loaded, written back whole and loaded again gives the same
 // entities, in the same order, with everything that the answer carries; what
 // it cannot carry is checked as such.
-#include "test_support.h"
+#include "support/scoped_state.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
+#include "exchange/jww_gaibu.h"
 #include "platform/text_file.h"
 #include "util/my_func.h"
 

@@ -5,7 +5,7 @@
 #include "platform/fault_seam.h"
 #include "platform/pending_temporary.h"
 #include "platform/save_file.h"
-#include "tool_folder.h"
+#include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/tform1.h"
 
 #include "platform/code_page.h"
-#include "tool_folder.h"
+#include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
 

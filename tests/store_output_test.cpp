@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "support/store_view.h"
 
 #include "platform/key_state.h"
 

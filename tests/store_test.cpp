@@ -1,5 +1,5 @@
 #include "exchange/jww_gaibu.h"
-#include "test_support.h"
+#include "support/store_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The dialog's course from show to close, on a window in memory.
 #include "app/tform1.h"
 
-#include "tool_folder.h"
-#include "unreadable_file.h"
+#include "support/tool_folder.h"
+#include "support/unreadable_file.h"
 #include "util/my_func.h"
 
 #include <gtest/gtest.h>

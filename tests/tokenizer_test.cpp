@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "support/text.h"
 
 using namespace std::string_literals;
 

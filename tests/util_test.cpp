@@ -2,7 +2,8 @@
 #include "util/tolerance.h"
 
 #include "platform/key_state.h"
-#include "test_support.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

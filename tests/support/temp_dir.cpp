@@ -1,7 +1,6 @@
-#include "test_support.h"
+#include "support/temp_dir.h"
 
-#include "platform/code_page.h"
-#include "platform/utf8.h"
+#include "support/text.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,24 +18,6 @@ fs::path PathOf(const std::string& utf8)
 }
 
 }  // namespace
-
-std::u16string U16(std::string_view utf8)
-{
-    return platform::Utf8ToUtf16(utf8);
-}
-
-std::string U8(std::u16string_view text)
-{
-    return platform::Utf16ToUtf8(text);
-}
-
-std::vector<std::string> BufferLines(const TJGdata& jg)
-{
-    std::vector<std::string> lines;
-    for (int32_t i = 0; i < jg.t_MemN; ++i)
-        lines.push_back(U8(jg.t_Mem[static_cast<std::size_t>(i)]));
-    return lines;
-}
 
 TempDir::TempDir()
 {
@@ -73,16 +54,6 @@ void WriteBytes(const std::string& path, std::string_view bytes)
 {
     std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-CodePageScope::CodePageScope(int codePage) : saved_(platform::AnsiCodePage())
-{
-    platform::SetAnsiCodePage(codePage);
-}
-
-CodePageScope::~CodePageScope()
-{
-    platform::SetAnsiCodePage(saved_);
 }
 
 std::string FixturePath(std::string_view name)

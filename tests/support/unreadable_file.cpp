@@ -2,9 +2,9 @@
 // has it open would hold it. Linux: the file loses its permissions, and a
 // process that runs as root, which reads whatever the permissions say,
 // gives up that right on this thread for the time being.
-#include "unreadable_file.h"
+#include "support/unreadable_file.h"
 
-#include "test_support.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fuzz/exchange_pipeline.h"
+#include "tools/exchange_pipeline.h"
 
 #include <array>
 #include <cstddef>

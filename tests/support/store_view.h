@@ -1,4 +1,4 @@
-// Shared helpers of the unit tests.
+// Read-only views of a store for the tests, through its public face.
 #pragma once
 
 #include "exchange/format.h"
@@ -7,7 +7,6 @@
 #include "exchange/tokenizer.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Reaches the private state of a store that the reader and the writers keep.
@@ -64,43 +63,5 @@ private:
     TJGdata& jg_;
 };
 
-// UTF-8 test text to the library's UTF-16.
-std::u16string U16(std::string_view utf8);
-// The library's UTF-16 to UTF-8, for readable failure messages.
-std::string U8(std::u16string_view text);
-
 // The lines of the output buffer, 0 to t_MemN - 1, as UTF-8.
 std::vector<std::string> BufferLines(const TJGdata& jg);
-
-// A fresh folder for one test, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    // path/name, as the UTF-16 path the library takes.
-    std::u16string File(std::string_view name) const;
-
-private:
-    std::string path_;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, std::string_view bytes);
-
-// Sets the ANSI code page for one test and restores it afterwards.
-class CodePageScope {
-public:
-    explicit CodePageScope(int codePage);
-    ~CodePageScope();
-    CodePageScope(const CodePageScope&) = delete;
-    CodePageScope& operator=(const CodePageScope&) = delete;
-
-private:
-    int saved_;
-};
-
-// Folder of the hand-made exchange files.
-std::string FixturePath(std::string_view name);

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "app/tform1.h"
-#include "test_support.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 #include <string>
 #include <string_view>

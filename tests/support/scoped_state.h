@@ -1,0 +1,29 @@
+// The process-wide settings that tests change, each set for one scope and
+// restored when it ends, so that no test depends on the ones run before it.
+#pragma once
+
+#include "platform/key_state.h"
+
+// The ANSI code page.
+class CodePageScope {
+public:
+    explicit CodePageScope(int codePage);
+    ~CodePageScope();
+    CodePageScope(const CodePageScope&) = delete;
+    CodePageScope& operator=(const CodePageScope&) = delete;
+
+private:
+    int saved_;
+};
+
+// What the program sees of the Esc key: `probe` stands in for the keyboard.
+class EscProbeScope {
+public:
+    explicit EscProbeScope(platform::KeyProbe probe);
+    ~EscProbeScope();
+    EscProbeScope(const EscProbeScope&) = delete;
+    EscProbeScope& operator=(const EscProbeScope&) = delete;
+
+private:
+    platform::KeyProbe saved_;
+};
