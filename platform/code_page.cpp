@@ -1,5 +1,11 @@
 // The ANSI code page's conversions as every system offers them.
 #include "platform/code_page.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -21,6 +27,115 @@ private:
     int saved_;
 };
 
+// ASCII first
+
+// Whether `c` is ASCII; the bytes and code units of other characters are
+// handed to the system.
+template <class Char>
+bool IsAscii(Char c)
+{
+    return static_cast<std::make_unsigned_t<Char>>(c) < 0x80;
+}
+
+// Eight bytes or four code units at once: exchange files are ASCII but for a
+// few lines of text.
+bool IsAsciiBlock(const char* p)
+{
+    std::uint64_t block;
+    std::memcpy(&block, p, sizeof block);
+    return (block & 0x8080808080808080u) == 0;
+}
+
+bool IsAsciiBlock(const char16_t* p)
+{
+    std::uint64_t block;
+    std::memcpy(&block, p, sizeof block);
+    return (block & 0xFF80FF80FF80FF80u) == 0;
+}
+
+template <class Char>
+std::size_t FindNonAscii(std::basic_string_view<Char> text, std::size_t from)
+{
+    constexpr std::size_t kBlock = 8 / sizeof(Char);
+    std::size_t i = from;
+    while (i + kBlock <= text.size() && IsAsciiBlock(text.data() + i)) i += kBlock;
+    while (i < text.size() && IsAscii(text[i])) ++i;
+    return i;
+}
+
+template <class Char>
+bool IsLineBreak(Char c)
+{
+    return c == Char('\r') || c == Char('\n');
+}
+
+// After the line break that ends the line holding `at`, CR LF kept whole.
+template <class Char>
+std::size_t LineEnd(std::basic_string_view<Char> text, std::size_t at)
+{
+    const auto end =
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), IsLineBreak<Char>);
+    std::size_t i = static_cast<std::size_t>(end - text.begin());
+    if (i == text.size()) return i;
+    return text[i] == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n') ? i + 2
+                                                                                     : i + 1;
+}
+
+// Where the line that holds `at` begins, not before `from`.
+template <class Char>
+std::size_t LineStart(std::basic_string_view<Char> text, std::size_t from, std::size_t at)
+{
+    while (at > from && !IsLineBreak(text[at - 1])) --at;
+    return at;
+}
+
+// Cuts `text` into spans of ASCII lines, handed to `ascii(begin, end)`, and
+// runs of whole lines with other characters, handed to `other(begin, end)`,
+// in order. CR and LF are never part of a character in the code pages, so
+// a run holds whole characters, and a byte that does not decode stays
+// within its line.
+template <class Char, class AsciiFn, class OtherFn>
+void ForEachAsciiSpan(std::basic_string_view<Char> text, AsciiFn&& ascii, OtherFn&& other)
+{
+    std::size_t runBegin = 0;
+    std::size_t runEnd = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t nonAscii = FindNonAscii(text, pos);
+        const std::size_t lineStart =
+            nonAscii == text.size() ? text.size() : LineStart(text, pos, nonAscii);
+        if (lineStart > pos) {
+            if (runEnd > runBegin) other(runBegin, runEnd);
+            ascii(pos, lineStart);
+            runBegin = runEnd = lineStart;
+        }
+        if (nonAscii == text.size()) break;
+        runEnd = LineEnd(text, nonAscii);
+        pos = runEnd;
+    }
+    if (runEnd > runBegin) other(runBegin, runEnd);
+}
+
+// Whether every ASCII character converts to itself and back in `codePage`,
+// as it must for lines of ASCII to bypass the system; asked once a code page.
+bool KeepsAscii(int codePage)
+{
+    thread_local int askedFor = 0;
+    thread_local bool keeps = false;
+    if (codePage == askedFor) return keeps;
+    std::string bytes(0x80, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+    const std::u16string text(bytes.begin(), bytes.end());
+    std::u16string decoded;
+    std::string encoded;
+    CodePageLosses losses;
+    DecodeAnsiBySystem(bytes, decoded, losses);
+    EncodeAnsiBySystem(text, encoded, losses);
+    askedFor = codePage;
+    keeps = decoded == text && encoded == bytes && losses.count == 0;
+    return keeps;
+}
+
 }  // namespace
 
 // A code page can be known and still not serve: the ISO-2022 family and
@@ -34,6 +149,64 @@ bool IsCodePageAvailable(int codePage)
     CodePageLosses losses;
     return EncodeAnsi(text, losses) == kProbe && DecodeAnsi(kProbe, losses) == text &&
            losses.count == 0;
+}
+
+// Lines of ASCII, nearly all of an exchange file, cost a copy instead of
+// a pass through the system's tables.
+std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
+{
+    const int codePage = AnsiCodePage();
+    if (codePage == kUtf8CodePage) return Utf8ToUtf16(bytes);
+    std::u16string text;
+    // The decoded text is seldom longer than its bytes; iconv asks for a
+    // few units more than it needs.
+    text.reserve(bytes.size() + 8);
+    if (!KeepsAscii(codePage)) {
+        DecodeAnsiBySystem(bytes, text, losses);
+        return text;
+    }
+    ForEachAsciiSpan(
+        bytes,
+        [&](std::size_t begin, std::size_t end) {
+            text.append(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        },
+        [&](std::size_t begin, std::size_t end) {
+            CodePageLosses part;
+            DecodeAnsiBySystem(bytes.substr(begin, end - begin), text, part);
+            losses.Add(part, begin);
+        });
+    return text;
+}
+
+std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)
+{
+    const int codePage = AnsiCodePage();
+    if (codePage == kUtf8CodePage) return Utf16ToUtf8(text);
+    std::string bytes;
+    // iconv asks for room of two bytes a code unit.
+    bytes.reserve(2 * text.size() + 8);
+    if (!KeepsAscii(codePage)) {
+        EncodeAnsiBySystem(text, bytes, losses);
+        return bytes;
+    }
+    ForEachAsciiSpan(
+        text,
+        [&](std::size_t begin, std::size_t end) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + end - begin);
+            std::transform(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                           text.begin() + static_cast<std::ptrdiff_t>(end),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t c) { return static_cast<char>(c); });
+        },
+        [&](std::size_t begin, std::size_t end) {
+            CodePageLosses part;
+            EncodeAnsiBySystem(text.substr(begin, end - begin), bytes, part);
+            // Offsets of what was lost count bytes of the UTF-16 input.
+            losses.Add(part, 2 * begin);
+        });
+    return bytes;
 }
 
 std::u16string DecodeAnsi(std::string_view bytes)

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+inline constexpr int kUtf8CodePage = 65001;
+
 int AnsiCodePage();
 void SetAnsiCodePage(int codePage);
 // Whether the system converts text in `codePage` as exchange files need it:
@@ -26,6 +28,13 @@ struct CodePageLosses {
     {
         if (count++ == 0) firstOffset = offset;
     }
+    // The losses of a part of the input that begins at `offset`.
+    void Add(const CodePageLosses& part, std::size_t offset)
+    {
+        if (part.count == 0) return;
+        if (count == 0) firstOffset = offset + part.firstOffset;
+        count += part.count;
+    }
 };
 
 // Bytes that do not decode become U+FFFD; the rest is still decoded.
@@ -34,6 +43,11 @@ std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses);
 // Characters that the code page cannot hold become "?".
 std::string EncodeAnsi(std::u16string_view text);
 std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses);
+
+// The system's conversions, which DecodeAnsi and EncodeAnsi leave lines of
+// ASCII out of; they append to `out`. Tests hold the two alike.
+void DecodeAnsiBySystem(std::string_view bytes, std::u16string& out, CodePageLosses& losses);
+void EncodeAnsiBySystem(std::u16string_view text, std::string& out, CodePageLosses& losses);
 
 #ifndef _WIN32
 // The code page Windows would use for a POSIX locale name ("ja_JP.UTF-8").

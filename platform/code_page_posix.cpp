@@ -1,7 +1,6 @@
 // The ANSI code page on Linux: chosen from the locale's language as Windows
 // would choose it, converted with iconv.
 #include "platform/code_page.h"
-#include "platform/utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,7 +18,6 @@ namespace {
 
 // Code page choice
 
-constexpr int kUtf8CodePage = 65001;
 constexpr int kWesternCodePage = 1252;
 
 struct LanguageCodePage {
@@ -154,27 +152,21 @@ bool IsSecondHalf(std::u16string_view text, std::size_t unit)
 }
 
 // Without a converter only ASCII is known.
-std::u16string DecodeAscii(std::string_view bytes, CodePageLosses& losses)
+void DecodeAscii(std::string_view bytes, std::u16string& text, CodePageLosses& losses)
 {
-    std::u16string text;
-    text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x80) losses.Add(i);
         text.push_back(b < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD');
     }
-    return text;
 }
 
-std::string EncodeAscii(std::u16string_view text, CodePageLosses& losses)
+void EncodeAscii(std::u16string_view text, std::string& bytes, CodePageLosses& losses)
 {
-    std::string bytes;
-    bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] >= 0x80 && !IsSecondHalf(text, i)) losses.Add(2 * i);
         bytes.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
     }
-    return bytes;
 }
 
 }  // namespace
@@ -203,14 +195,11 @@ bool IsKnownCodePage(int codePage)
     return codePage == kUtf8CodePage || Converter(true).For(codePage) != nullptr;
 }
 
-std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
+void DecodeAnsiBySystem(std::string_view bytes, std::u16string& text, CodePageLosses& losses)
 {
-    const int codePage = AnsiCodePage();
-    if (codePage == kUtf8CodePage) return Utf8ToUtf16(bytes);
     thread_local Converter decoder(true);
-    const iconv_t cd = decoder.For(codePage);
-    if (cd == nullptr) return DecodeAscii(bytes, losses);
-    std::u16string text;
+    const iconv_t cd = decoder.For(AnsiCodePage());
+    if (cd == nullptr) return DecodeAscii(bytes, text, losses);
     // A byte that does not begin a character, or a lead byte cut off at the
     // end, stands for one replacement character; decoding goes on after it.
     Convert(cd, bytes, text, [&losses](std::u16string& out, std::size_t offset) {
@@ -218,18 +207,14 @@ std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
         losses.Add(offset);
         return std::size_t{1};
     });
-    return text;
 }
 
-std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)
+void EncodeAnsiBySystem(std::u16string_view text, std::string& bytes, CodePageLosses& losses)
 {
-    const int codePage = AnsiCodePage();
-    if (codePage == kUtf8CodePage) return Utf16ToUtf8(text);
     thread_local Converter encoder(false);
-    const iconv_t cd = encoder.For(codePage);
-    if (cd == nullptr) return EncodeAscii(text, losses);
+    const iconv_t cd = encoder.For(AnsiCodePage());
+    if (cd == nullptr) return EncodeAscii(text, bytes, losses);
     const std::string_view utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-    std::string bytes;
     // One "?" for each code unit the code page lacks, as Windows writes it:
     // two for a character beyond the Basic Multilingual Plane, which counts
     // as one character lost.
@@ -238,7 +223,6 @@ std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)
         if (!IsSecondHalf(text, offset / 2)) losses.Add(offset);
         return std::size_t{2};
     });
-    return bytes;
 }
 
 }  // namespace platform

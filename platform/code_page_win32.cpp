@@ -1,6 +1,5 @@
 // The ANSI code page on Windows: the system's unless a program sets another.
 #include "platform/code_page.h"
-#include "platform/utf8.h"
 
 #include <windows.h>
 
@@ -59,11 +58,10 @@ void DecodeEachChar(UINT codePage, std::string_view bytes, std::size_t offset, s
 
 // Runs of a few thousand bytes, cut between characters, decode in one call;
 // only a run with a byte that does not decode goes character by character.
-std::u16string DecodeLeniently(UINT codePage, std::string_view bytes, CodePageLosses& losses)
+void DecodeLeniently(UINT codePage, std::string_view bytes, std::u16string& text,
+                     CodePageLosses& losses)
 {
     constexpr std::size_t kRun = 4096;
-    std::u16string text;
-    text.reserve(bytes.size());
     std::size_t begin = 0;
     while (begin < bytes.size()) {
         std::size_t end = begin;
@@ -72,7 +70,6 @@ std::u16string DecodeLeniently(UINT codePage, std::string_view bytes, CodePageLo
         if (!DecodeStrict(codePage, run, text)) DecodeEachChar(codePage, run, begin, text, losses);
         begin = end;
     }
-    return text;
 }
 
 // No best-fit look-alikes: a character the code page lacks is a "?", never a
@@ -122,26 +119,22 @@ bool IsKnownCodePage(int codePage)
     return codePage > 0 && IsValidCodePage(static_cast<UINT>(codePage)) != 0;
 }
 
-std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
+void DecodeAnsiBySystem(std::string_view bytes, std::u16string& text, CodePageLosses& losses)
 {
     const auto codePage = static_cast<UINT>(AnsiCodePage());
-    if (codePage == CP_UTF8) return Utf8ToUtf16(bytes);
-    std::u16string text;
-    if (DecodeStrict(codePage, bytes, text)) return text;
-    return DecodeLeniently(codePage, bytes, losses);
+    if (!DecodeStrict(codePage, bytes, text)) DecodeLeniently(codePage, bytes, text, losses);
 }
 
-std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)
+void EncodeAnsiBySystem(std::u16string_view text, std::string& bytes, CodePageLosses& losses)
 {
+    if (text.empty()) return;
     const auto codePage = static_cast<UINT>(AnsiCodePage());
-    if (codePage == CP_UTF8) return Utf16ToUtf8(text);
-    if (text.empty()) return {};
     BOOL lossy = FALSE;
     const int length = EncodeStrict(codePage, text, nullptr, 0, lossy);
-    std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    EncodeStrict(codePage, text, bytes.data(), length, lossy);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + static_cast<std::size_t>(std::max(length, 0)));
+    EncodeStrict(codePage, text, bytes.data() + at, length, lossy);
     if (lossy) CountLosses(codePage, text, losses);
-    return bytes;
 }
 
 }  // namespace platform

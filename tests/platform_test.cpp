@@ -152,6 +152,71 @@ TEST(CodePage, ConvertsLongTextsWhole)
     EXPECT_EQ(platform::DecodeAnsi(bytes), expected);
 }
 
+// The cases one by one and joined, so that lines of every kind meet.
+template <class Text, std::size_t N>
+std::vector<Text> EachAndJoined(const Text (&cases)[N])
+{
+    std::vector<Text> texts(std::begin(cases), std::end(cases));
+    texts.push_back({});
+    for (const Text& text : cases) texts.back() += text;
+    return texts;
+}
+
+template <class Out, class In, class Convert, class BySystem>
+void ExpectAsTheSystem(const In& input, Convert convert, BySystem bySystem)
+{
+    platform::CodePageLosses losses;
+    platform::CodePageLosses systemLosses;
+    Out system;
+    bySystem(input, system, systemLosses);
+    EXPECT_EQ(convert(input, losses), system);
+    EXPECT_EQ(losses.count, systemLosses.count);
+    EXPECT_EQ(losses.firstOffset, systemLosses.firstOffset);
+}
+
+// Lines of ASCII skip the system's conversion; whatever the mix of lines,
+// the text and the count and place of what was lost must come out as from
+// the system's conversion of the whole.
+TEST(CodePage, AsciiLinesConvertAsTheSystemConvertsThem)
+{
+    const std::string decodeCases[] = {
+        "hd\r\npt 1 2\r\n",
+        "ch 0 0 1 0 \"\x90\x7D\x96\xCA \xB1\r\npt 1 2\r\n",
+        "\x90\x7D\r\n\x96\xCA\n\xB1\rpt\r\n\x93\x5F",
+        "a\x81 b\r\nc\xFF\r\n",
+        "lone lead at the end\r\n\x82",
+        "lead before CR LF\x82\r\nnext\r\n",
+        "lead before CR\x82\rnext\x82\nlast",
+        "\r\n\r\n\n\r\x90\x7D\r\r\n",
+        "tab\tand \x7F control\x01\r\n",
+        "",
+    };
+    const std::u16string encodeCases[] = {
+        u"hd\r\npt 1 2\r\n",
+        u"ch 0 0 1 0 \"図面 ｱ\r\npt 1 2\r\n",
+        u"図\r\n面\nｱ\rpt\r\n点",
+        u"a한b\r\nc\U0001F600d\r\n",
+        u"lone half\xD800\r\nnext\xDC00",
+        u"café € \u00A0\n\u0080\r\n",
+        u"",
+    };
+    for (const int codePage : {932, 1252}) {
+        const CodePageScope scope(codePage);
+        for (const std::string& bytes : EachAndJoined(decodeCases)) {
+            SCOPED_TRACE(std::to_string(codePage) + ": " + bytes);
+            ExpectAsTheSystem<std::u16string>(
+                bytes, [](auto in, auto& losses) { return platform::DecodeAnsi(in, losses); },
+                platform::DecodeAnsiBySystem);
+        }
+        for (const std::u16string& text : EachAndJoined(encodeCases)) {
+            SCOPED_TRACE(std::to_string(codePage) + ": " + U8(text));
+            ExpectAsTheSystem<std::string>(
+                text, [](auto in, auto& losses) { return platform::EncodeAnsi(in, losses); },
+                platform::EncodeAnsiBySystem);
+        }
+    }
+}
+
 TEST(CodePage, WesternCodePage)
 {
     const CodePageScope western(1252);
