@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -214,6 +215,96 @@ TEST(TextToReal, GivesZeroOrADenormalBelowTheDoubleRange)
     EXPECT_EQ(TextToReal(u"1.7976931348623157e308"), std::numeric_limits<double>::max());
 }
 
+// The reading of short ASCII decimals takes a quicker way than the scan of
+// the digits; both must give the same value, sign of zero included, and
+// refuse or overflow alike.
+TEST(TextToReal, ReadsEveryTextAsTheScanDoes)
+{
+    const std::string longDigits(40, '7');
+    const std::string texts[] = {"0",
+                                 "-0",
+                                 "0.0",
+                                 "-0.0",
+                                 "-0e5",
+                                 "0e99999999999999999999",
+                                 ".5",
+                                 "-.5",
+                                 "5.",
+                                 "-5.",
+                                 "1e3",
+                                 "1E+3",
+                                 "1e-3",
+                                 "1.e2",
+                                 "+1.5",
+                                 "+0",
+                                 "1234.5",
+                                 "-98765.4321",
+                                 "0.1",
+                                 "0.30000000000000004",
+                                 "9007199254740993",
+                                 "123456789012345678901234567890",
+                                 "1.7976931348623157e308",
+                                 "1.7976931348623159e308",
+                                 "1e309",
+                                 "-1e309",
+                                 "2.2250738585072011e-308",
+                                 "4.9406564584124654e-324",
+                                 "2e-324",
+                                 "1e-400",
+                                 "-1e-400",
+                                 "inf",
+                                 "-inf",
+                                 "INF",
+                                 "nan",
+                                 "-nan",
+                                 "nan(1)",
+                                 "infinity",
+                                 "0x10",
+                                 "-0x1p3",
+                                 "1e",
+                                 "1e+",
+                                 "1e-",
+                                 ".",
+                                 "-",
+                                 "",
+                                 "-.",
+                                 ".e5",
+                                 " 1.5",
+                                 "  -2",
+                                 "1.5 ",
+                                 "1,5",
+                                 "--1",
+                                 "-+1",
+                                 "1.2.3",
+                                 "00012.50",
+                                 "1e3.5",
+                                 "\t1",
+                                 "1\n",
+                                 "１２",
+                                 "1５",
+                                 "-" + longDigits,
+                                 "0." + longDigits,
+                                 longDigits + "e-30",
+                                 "1" + std::string(31, '0'),
+                                 "1" + std::string(32, '0')};
+    const auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    for (const std::string& text : texts) {
+        const std::u16string u16 = U16(text);
+        bool scanOverflows = false;
+        double scanned = 0;
+        try {
+            scanned = ScanTextToReal(u16);
+        } catch (const RealOverflow&) {
+            scanOverflows = true;
+        }
+        if (scanOverflows) {
+            EXPECT_THROW(TextToReal(u16), RealOverflow) << text;
+            continue;
+        }
+        EXPECT_EQ(bits(TextToReal(u16)), bits(scanned)) << text;
+    }
+}
+
 // Reals: writing
 
 TEST(RealToText, WritesFifteenSignificantDigitsFixedOrScientific)
@@ -252,6 +343,29 @@ TEST(RealToText, WritesFifteenSignificantDigitsFixedOrScientific)
         {std::numeric_limits<double>::quiet_NaN(), "NAN"},
     };
     for (const auto& c : cases) EXPECT_EQ(U8(RealToText(c.value)), c.expected) << c.value;
+}
+
+// Writers put numbers straight into their lines, in the room that the
+// longest text needs.
+TEST(RealToText, TheLongestTextsFitTheRoomThatWritersLeave)
+{
+    const double reals[] = {-1.23456789012345e-308,
+                            -std::numeric_limits<double>::denorm_min(),
+                            -0.000123456789012345,
+                            -123456789012345.0,
+                            -1.23456789012345e100,
+                            -std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::infinity()};
+    for (const double x : reals) {
+        std::array<char16_t, kLongestNumberText> room;
+        const std::u16string_view written(room.data(), WriteRealText(room.data(), x));
+        EXPECT_EQ(written, RealToText(x)) << x;
+    }
+    for (const int32_t n : {std::numeric_limits<int32_t>::min(), -1, 0}) {
+        std::array<char16_t, kLongestNumberText> room;
+        const std::u16string_view written(room.data(), WriteIntText(room.data(), n));
+        EXPECT_EQ(written, IntToText(n)) << n;
+    }
 }
 
 TEST(RealToText, RoundsExactTiesAwayFromZero)

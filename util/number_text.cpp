@@ -164,9 +164,9 @@ bool ScanDecimal(std::u16string_view s, DecimalScan& scan) noexcept
 // two exact doubles, and one multiplication or division rounds correctly.
 bool ConvertExactly(const DecimalScan& scan, double& value) noexcept
 {
-    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr long long kMaxPower = 22;
     const long long power = scan.scale + scan.exponent;
     if (scan.dropped || scan.mantissa > (uint64_t{1} << 53) || power < -kMaxPower ||
@@ -208,6 +208,42 @@ double ConvertWithFromChars(std::u16string_view number, const DecimalScan& scan)
     if (std::from_chars(narrow, narrow + number.size(), value).ec == std::errc::result_out_of_range)
         return OutOfRange(scan);
     return value;
+}
+
+// Nearly every number of a file is a short decimal such as -1234.567. A
+// text of at most 19 characters holds at most 19 digits, which a uint64_t
+// holds whatever they are, so one loop reads them with no bookkeeping of
+// significant digits. What has an exponent, more characters or a mantissa
+// beyond 2^53 is left to the scan; so is whatever does not read.
+bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
+{
+    constexpr std::size_t kLongest = 19;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                         1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    if (s.empty() || s.size() > kLongest) return false;
+    const bool negative = s[0] == u'-';
+    std::size_t i = negative || s[0] == u'+' ? 1 : 0;
+    uint64_t mantissa = 0;
+    std::size_t digits = 0;
+    std::size_t point = s.size();
+    for (; i < s.size(); ++i) {
+        const auto digit = static_cast<unsigned>(s[i]) - u'0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+        } else if (s[i] == u'.' && point == s.size()) {
+            point = i;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || mantissa > (uint64_t{1} << 53)) return false;
+    const double magnitude = point == s.size()
+                                 ? static_cast<double>(mantissa)
+                                 : static_cast<double>(mantissa) / kPowers[s.size() - point - 1];
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 // Reals: writing
@@ -316,12 +352,45 @@ DecimalDigits RoundTo15Digits(double magnitude) noexcept
     return FromScientific({buffer.data(), rounded.ptr});
 }
 
-// Appends digits[from, to), padding with '0' beyond the digits there are.
-void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
+// Writes digits[from, to) at `out`, padding with '0' beyond the digits
+// there are.
+char16_t* WriteDigits(char16_t* out, const DecimalDigits& d, int from, int to) noexcept
 {
     for (int i = from; i < to; ++i)
-        out.push_back(i < d.count ? static_cast<char16_t>(d.digits[static_cast<std::size_t>(i)])
-                                  : u'0');
+        *out++ = i < d.count ? static_cast<char16_t>(d.digits[static_cast<std::size_t>(i)]) : u'0';
+    return out;
+}
+
+char16_t* WriteText(char16_t* out, std::u16string_view text) noexcept
+{
+    return std::copy(text.begin(), text.end(), out);
+}
+
+// Two digits a step: half the divisions of one digit a step.
+char16_t* WriteTwoDigitsBackwards(char16_t* end, uint64_t pair) noexcept
+{
+    end[-1] = static_cast<char16_t>(u'0' + pair % 10);
+    end[-2] = static_cast<char16_t>(u'0' + pair / 10);
+    return end - 2;
+}
+
+// n / 10^decimals written so that it ends at `end`: the whole part, at
+// least "0", then a point and exactly `decimals` digits when there are
+// any. Returns where the text begins.
+char16_t* WriteDecimalBackwards(char16_t* end, uint64_t n, int decimals) noexcept
+{
+    char16_t* p = end;
+    int left = decimals;
+    for (; left >= 2; left -= 2, n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
+    if (left == 1) {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) *--p = u'.';
+    for (; n >= 100; n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
+    if (n >= 10) return WriteTwoDigitsBackwards(p, n);
+    *--p = static_cast<char16_t>(u'0' + n);
+    return p;
 }
 
 // Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
@@ -332,16 +401,16 @@ void AppendDigits(std::u16string& out, const DecimalDigits& d, int from, int to)
 // first, since they cover most drawings in one step; then the others up to
 // ten. A rounding of x x 10^k that misses n only sends x on to another k,
 // or to the general way.
-// Writes the text of the magnitude at `out` and returns its length, 0 when
-// it is no such decimal.
-std::size_t WriteShortDecimal(double magnitude, char16_t* out) noexcept
+// Writes the text of the magnitude at `out` and returns its end, nullptr
+// when it is no such decimal.
+char16_t* WriteShortDecimal(char16_t* out, double magnitude) noexcept
 {
     constexpr int kMaxDecimals = 10;
-    constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
-                                                  1e6, 1e7, 1e8, 1e9, 1e10};
-    constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
+    static constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
+                                                         1e6, 1e7, 1e8, 1e9, 1e10};
+    static constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
     constexpr double kLimit = 1e15;
-    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return 0;
+    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return nullptr;
     for (int k : kDecimalsTried) {
         const double scaled = magnitude * kPowers[k];
         if (scaled >= kLimit) continue;
@@ -350,48 +419,43 @@ std::size_t WriteShortDecimal(double magnitude, char16_t* out) noexcept
         if (static_cast<double>(whole) / kPowers[k] != magnitude) continue;
         auto n = static_cast<uint64_t>(whole);
         for (; k > 0 && n % 10 == 0; --k) n /= 10;
-        // Written from the last digit back: the decimals, padded with zeros,
-        // the point, then the whole part, at least "0".
-        std::array<char16_t, 32> text;
-        char16_t* const end = text.data() + text.size();
-        char16_t* p = end;
-        if (k > 0) {
-            for (int i = 0; i < k; ++i, n /= 10) *--p = static_cast<char16_t>(u'0' + n % 10);
-            *--p = u'.';
-        }
-        do {
-            *--p = static_cast<char16_t>(u'0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        return static_cast<std::size_t>(std::copy(p, end, out) - out);
+        // Written from the last digit back into a scratch text, which then
+        // goes out in a copy of fixed size, a few moves: at most 17
+        // characters, after at most a sign, in the room of a number.
+        constexpr std::size_t kRoom = 20;
+        std::array<char16_t, 2 * kRoom> text{};
+        char16_t* const end = text.data() + kRoom;
+        const char16_t* const begin = WriteDecimalBackwards(end, n, k);
+        std::copy_n(begin, kRoom, out);
+        return out + (end - begin);
     }
-    return 0;
+    return nullptr;
 }
 
-void AppendFixed(std::u16string& out, const DecimalDigits& d)
+char16_t* WriteFixed(char16_t* out, const DecimalDigits& d) noexcept
 {
     if (d.exponent <= 0) {
-        out += u"0.";
-        out.append(static_cast<std::size_t>(-d.exponent), u'0');
-        AppendDigits(out, d, 0, d.count);
-        return;
+        out = WriteText(out, u"0.");
+        out = std::fill_n(out, -d.exponent, u'0');
+        return WriteDigits(out, d, 0, d.count);
     }
-    AppendDigits(out, d, 0, d.exponent);
+    out = WriteDigits(out, d, 0, d.exponent);
     if (d.count > d.exponent) {
-        out.push_back(u'.');
-        AppendDigits(out, d, d.exponent, d.count);
+        *out++ = u'.';
+        out = WriteDigits(out, d, d.exponent, d.count);
     }
+    return out;
 }
 
-void AppendScientific(std::u16string& out, const DecimalDigits& d)
+char16_t* WriteScientific(char16_t* out, const DecimalDigits& d) noexcept
 {
-    AppendDigits(out, d, 0, 1);
+    out = WriteDigits(out, d, 0, 1);
     if (d.count > 1) {
-        out.push_back(u'.');
-        AppendDigits(out, d, 1, d.count);
+        *out++ = u'.';
+        out = WriteDigits(out, d, 1, d.count);
     }
-    out.push_back(u'E');
-    AppendIntText(out, d.exponent - 1);
+    *out++ = u'E';
+    return WriteIntText(out, d.exponent - 1);
 }
 
 }  // namespace
@@ -424,14 +488,28 @@ std::u16string IntToText(int32_t n)
 
 void AppendIntText(std::u16string& out, int32_t n)
 {
+    std::array<char16_t, kLongestNumberText> text;
+    out.append(text.data(), WriteIntText(text.data(), n));
+}
+
+char16_t* WriteIntText(char16_t* out, int32_t n) noexcept
+{
     std::array<char, 12> buffer{};
     const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
-    out.append(buffer.data(), end);
+    return std::copy(buffer.data(), end, out);
 }
 
 // Reals
 
 double TextToReal(std::u16string_view s)
+{
+    const std::u16string_view number = s.substr(SkipBlanks(s, 0));
+    double value = 0.0;
+    if (ReadShortDecimal(number, value)) return value;
+    return ScanTextToReal(number);
+}
+
+double ScanTextToReal(std::u16string_view s)
 {
     s.remove_prefix(SkipBlanks(s, 0));
     DecimalScan scan;
@@ -451,28 +529,22 @@ std::u16string RealToText(double x)
 
 void AppendRealText(std::u16string& out, double x)
 {
+    std::array<char16_t, kLongestNumberText> text;
+    out.append(text.data(), WriteRealText(text.data(), x));
+}
+
+char16_t* WriteRealText(char16_t* out, double x) noexcept
+{
     if (x == 0.0) {
-        out.push_back(u'0');
-        return;
+        *out++ = u'0';
+        return out;
     }
-    if (std::isnan(x)) {
-        out += u"NAN";
-        return;
-    }
-    if (std::signbit(x)) out.push_back(u'-');
+    if (std::isnan(x)) return WriteText(out, u"NAN");
+    if (std::signbit(x)) *out++ = u'-';
     const double magnitude = std::fabs(x);
-    if (std::isinf(magnitude)) {
-        out += u"INF";
-        return;
-    }
-    std::array<char16_t, 32> text;
-    if (const std::size_t length = WriteShortDecimal(magnitude, text.data())) {
-        out.append(text.data(), length);
-        return;
-    }
+    if (std::isinf(magnitude)) return WriteText(out, u"INF");
+    if (char16_t* const end = WriteShortDecimal(out, magnitude)) return end;
     const DecimalDigits d = RoundTo15Digits(magnitude);
-    if (d.exponent >= -3 && d.exponent <= kSignificantDigits)
-        AppendFixed(out, d);
-    else
-        AppendScientific(out, d);
+    if (d.exponent >= -3 && d.exponent <= kSignificantDigits) return WriteFixed(out, d);
+    return WriteScientific(out, d);
 }

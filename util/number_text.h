@@ -3,6 +3,7 @@
 // damaged file degrades to defaults. Text is UTF-16.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -23,13 +24,25 @@ std::u16string IntToText(int32_t n);
 // IntToText appended to `out`: writers that build a line number by number
 // spare an allocation per number.
 void AppendIntText(std::u16string& out, int32_t n);
+// The most characters that IntToText and RealToText write.
+inline constexpr std::size_t kLongestNumberText = 24;
+// IntToText written at `out`, which has room for kLongestNumberText
+// characters; returns the end of what it wrote.
+char16_t* WriteIntText(char16_t* out, int32_t n) noexcept;
 
 // 0 unless the whole text reads as a decimal number with a point as the
 // decimal separator; throws RealOverflow beyond the double range.
 double TextToReal(std::u16string_view s);
+// TextToReal by a scan that keeps count of significant digits, which
+// TextToReal falls back on for all but short decimals; tests hold the two
+// alike.
+double ScanTextToReal(std::u16string_view s);
 
 // The general format with 15 significant digits; the decimal separator is
 // always a point so that what is written reads back.
 std::u16string RealToText(double x);
 // RealToText appended to `out`, without an allocation of its own.
 void AppendRealText(std::u16string& out, double x);
+// RealToText written at `out`, which has room for kLongestNumberText
+// characters; returns the end of what it wrote.
+char16_t* WriteRealText(char16_t* out, double x) noexcept;
