@@ -1,6 +1,7 @@
 #include "tools/exchange_pipeline.h"
 
 #include "exchange/visit.h"
+#include "platform/text_file.h"
 
 #include <array>
 #include <cstddef>
@@ -52,15 +53,17 @@ void WriteStore(TJGdata& jg, Output output)
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
 }
 
-// Loads `input` and saves to `answer` what the tool would answer without
-// converting anything; the store is left for a look.
-void Answer(TJGdata& jg, const std::u16string& input, const std::u16string& answer, Output output)
+// Loads `input` into `jg` and returns the bytes that the tool would save as
+// its answer without converting anything; the store is left for a look. The
+// save's own file handling does not depend on the content, so the answer
+// stays in memory.
+std::string Answer(TJGdata& jg, std::string_view input, Output output)
 {
-    jg.OpenTempFile(input);
+    jg.OpenTempText(input);
     jg.S_Init();
     jg.SendMem(u"hd");
     WriteStore(jg, output);
-    jg.SaveTempFile(answer);
+    return platform::EncodeLines(jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)
@@ -91,21 +94,21 @@ std::string StoreFault(const TJGdata& jg)
     return {};
 }
 
-std::string LoadFault(const std::u16string& input)
+std::string LoadFault(std::string_view input)
 {
     TJGdata jg;
-    jg.OpenTempFile(input);
+    jg.OpenTempText(input);
     return StoreFault(jg);
 }
 
-std::string RoundTripFault(const std::u16string& input, const std::u16string& answer, Output output)
+std::string RoundTripFault(std::string_view input, Output output)
 {
     TJGdata first;
-    Answer(first, input, answer, output);
+    const std::string firstAnswer = Answer(first, input, output);
     if (std::string fault = StoreFault(first); !fault.empty()) return "after output: " + fault;
 
     TJGdata second;
-    Answer(second, answer, answer, output);
+    const std::string secondAnswer = Answer(second, firstAnswer, output);
     if (std::string fault = StoreFault(second); !fault.empty()) return "answer: " + fault;
     // Each entity is written as one entity line or not at all.
     if (second.EntN > WrittenKinds(first)) return "the answer holds more entities than the store";
@@ -115,9 +118,9 @@ std::string RoundTripFault(const std::u16string& input, const std::u16string& an
     // layer that the next answer names as current; after that every answer
     // is the one before it.
     TJGdata third;
-    Answer(third, answer, answer, output);
+    const std::string thirdAnswer = Answer(third, secondAnswer, output);
     TJGdata fourth;
-    Answer(fourth, answer, answer, output);
+    Answer(fourth, thirdAnswer, output);
     if (Lines(fourth) != Lines(third)) return "the answer changes from one round trip to the next";
     return {};
 }
