@@ -1,7 +1,6 @@
 // Points to point markers: the store edit, the scale rule and the answer.
 #include "app/conversion.h"
 
-#include "exchange/growth.h"
 #include "platform/key_state.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
@@ -14,33 +13,23 @@
 
 namespace {
 
-// Stores built entity by entity, with the arrays grown as the reader grows
-// them, so that their lengths run ahead of their counts.
+// Stores built entity by entity through the appends, which grow the arrays
+// as the reader grows them, with the attributes of each entity given.
 class StoreBuilder {
 public:
     explicit StoreBuilder(TJGdata& jg) : jg_(jg) {}
 
-    void Point(double x, double y, const TJwwEntAttr& att = {})
-    {
-        Enter(kKindPoint, jg_.EntPntN);
-        GrowByOne(jg_.EntPntN, jg_.EntPnt) = TJwwEntPnt{att, x, y};
-    }
+    void Point(double x, double y, const TJwwEntAttr& att = {}) { jg_.A_Ten(att, x, y); }
     void Mark(double x, double y, double bai, double ang, int32_t cod, const TJwwEntAttr& att = {})
     {
-        Enter(kKindMark, jg_.EntMarkN);
-        GrowByOne(jg_.EntMarkN, jg_.EntMark) = TJwwEntMark{att, x, y, bai, ang, cod};
+        jg_.A_Mark(att, x, y, bai, ang, cod);
     }
     void Line(double x1, double y1, double x2, double y2)
     {
-        Enter(kKindLine, jg_.EntLineN);
-        TJwwEntLine& line = GrowByOne(jg_.EntLineN, jg_.EntLine);
-        line.att.Col = line.att.Ltp = 1;
-        line.x1 = x1, line.y1 = y1, line.x2 = x2, line.y2 = y2;
+        jg_.A_Line({0, 0, 0, 1, 1, 0, 0}, x1, y1, x2, y2);
     }
 
 private:
-    void Enter(int32_t yn, int32_t no) { GrowByOne(jg_.EntN, jg_.EntNo) = TJwwEntNo{yn, no}; }
-
     TJGdata& jg_;
 };
 
