@@ -1,11 +1,11 @@
 // Append interface: tools built on the library set working attributes and
 // add entities to the store; the whole-store output writes them after the
 // entities that were read.
-#include "exchange/attribute_rules.h"
-#include "exchange/entity_rules.h"
-#include "exchange/format.h"
-#include "exchange/growth.h"
+#include "attribute_rules.h"
+#include "entity_rules.h"
 #include "exchange/jww_gaibu.h"
+#include "format.h"
+#include "growth.h"
 #include "util/tolerance.h"
 
 #include <utility>

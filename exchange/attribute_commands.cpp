@@ -1,10 +1,10 @@
 // Attribute commands: each kind of attribute is written only when it differs
 // from the one last written, or while its change flag forces the write, so
 // that callers may set every attribute before every entity.
-#include "exchange/attribute_rules.h"
-#include "exchange/command_line.h"
-#include "exchange/format.h"
+#include "attribute_rules.h"
+#include "command_line.h"
 #include "exchange/jww_gaibu.h"
+#include "format.h"
 #include "util/my_func.h"
 
 #include <array>

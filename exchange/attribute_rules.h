@@ -3,7 +3,7 @@
 // value that would have been written.
 #pragma once
 
-#include "exchange/format.h"
+#include "format.h"
 #include "util/my_func.h"
 
 #include <cstdint>

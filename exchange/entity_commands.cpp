@@ -1,9 +1,9 @@
 // Entity commands: the geometry lines of every entity kind. Degenerate
 // geometry is left out, since the host would draw nothing sensible for it.
-#include "exchange/command_line.h"
-#include "exchange/entity_rules.h"
-#include "exchange/format.h"
+#include "command_line.h"
+#include "entity_rules.h"
 #include "exchange/jww_gaibu.h"
+#include "format.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 

@@ -1,9 +1,9 @@
 // Output buffer and file writer: command lines collect in memory and reach
 // the exchange file in one save.
-#include "exchange/command_line.h"
-#include "exchange/format.h"
-#include "exchange/growth.h"
+#include "command_line.h"
 #include "exchange/jww_gaibu.h"
+#include "format.h"
+#include "growth.h"
 #include "platform/save_file.h"
 #include "util/my_func.h"
 

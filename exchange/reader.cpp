@@ -2,12 +2,12 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "exchange/format.h"
-#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
-#include "exchange/tokenizer.h"
+#include "format.h"
+#include "growth.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "tokenizer.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 

@@ -1,8 +1,8 @@
 // Records and store: creation, initial state, release and the append
 // procedure shared by the reader and the append interface.
-#include "exchange/format.h"
-#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
+#include "format.h"
+#include "growth.h"
 
 #include <utility>
 

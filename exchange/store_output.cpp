@@ -1,9 +1,9 @@
 // Whole-store output: every entity of the store in list order, each after the
 // attribute commands that it needs, with optional overrides that restyle all
 // entities at once.
-#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
+#include "format.h"
 #include "util/my_func.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Splitting an exchange-file line into its tokens.
-#include "exchange/tokenizer.h"
+#include "tokenizer.h"
 
 // A double quote or an equals sign makes the rest of the line part of the
 // current token: texts, font names and file names carry blanks that way.

@@ -3,7 +3,7 @@
 // is not UTF-8 (see PathFromBytes).
 #include "platform/file_system.h"
 
-#include "platform/native_file.h"
+#include "native_file.h"
 #include "platform/utf8.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
 // Files by Unicode path on Windows, by wide-character API.
 #include "platform/file_system.h"
 
-#include "platform/native_file.h"
+#include "native_file.h"
 #include "platform/path.h"
-#include "platform/win32_file.h"
+#include "win32_file.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The file calls of the savers on Linux.
-#include "platform/native_file.h"
+#include "native_file.h"
 
 #include "platform/fault_seam.h"
 #include "platform/path.h"

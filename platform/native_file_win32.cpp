@@ -1,9 +1,9 @@
 // The file calls of the savers on Windows.
-#include "platform/native_file.h"
+#include "native_file.h"
 
 #include "platform/fault_seam.h"
 #include "platform/utf8.h"
-#include "platform/win32_file.h"
+#include "win32_file.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,8 @@
 // place when the caller allows it.
 #include "platform/save_file.h"
 
+#include "native_file.h"
 #include "platform/file_system.h"
-#include "platform/native_file.h"
 #include "platform/path.h"
 #include "platform/pending_temporary.h"
 

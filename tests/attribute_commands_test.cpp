@@ -1,4 +1,4 @@
-#include "exchange/format.h"
+#include "format.h"
 #include "support/store_view.h"
 #include "support/text.h"
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <sstream>
 
-#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
+#include "format.h"
 #include "platform/code_page.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"

@@ -1,4 +1,4 @@
-#include "exchange/growth.h"
+#include "growth.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 

@@ -1,5 +1,5 @@
-#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
+#include "growth.h"
 #include "support/store_view.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The tokenizer of the reader: fields, literal tails and the token limit.
-#include "exchange/tokenizer.h"
+#include "tokenizer.h"
 
 #include <gtest/gtest.h>
 

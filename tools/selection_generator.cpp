@@ -3,7 +3,7 @@
 // solids and dimensions, with the attribute lines changing often in between.
 #include "tools/selection_generator.h"
 
-#include "exchange/format.h"
+#include "format.h"
 #include "platform/code_page.h"
 #include "platform/utf8.h"
 

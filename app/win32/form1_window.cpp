@@ -1,8 +1,8 @@
-#include "app/win32/form1_window.h"
+#include "form1_window.h"
 
-#include "app/win32/resource.h"
 #include "app/window_placement.h"
 #include "platform/file_system.h"
+#include "resource.h"
 #include "util/my_func.h"
 
 #include <commctrl.h>

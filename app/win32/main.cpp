@@ -1,6 +1,6 @@
 // k318.exe: the host starts it beside its exchange file and waits for it to
 // exit; the dialog is the whole program.
-#include "app/win32/form1_window.h"
+#include "form1_window.h"
 
 #include <windows.h>
 
