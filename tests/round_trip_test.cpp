@@ -358,7 +358,8 @@ TEST(RoundTrip, GeneratedSelections)
         const bool utf8 = seed % 2 == 1;
         const std::vector<std::u16string> lines = SelectionWriter(seed).Lines(400);
         TempDir dir;
-        WriteBytes(dir.path() + "/selection.txt", platform::EncodeLines(lines, lines.size(), utf8));
+        WriteBytes(dir.path() + "/selection.txt",
+                   platform::EncodeLines(platform::LinesOf(lines), lines.size(), utf8));
         ExpectSameEntities(dir.File("selection.txt"), utf8 ? "generated UTF-8" : "generated CP932");
     }
 }

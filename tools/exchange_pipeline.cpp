@@ -77,7 +77,9 @@ void Answer(TJGdata& jg, const std::u16string& input, const std::u16string& answ
 
 std::vector<std::u16string> Lines(const TJGdata& jg)
 {
-    return {jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN};
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < jg.t_Mem.size(); ++i) lines.emplace_back(jg.t_Mem[i]);
+    return lines;
 }
 
 }  // namespace
