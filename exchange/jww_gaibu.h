@@ -162,9 +162,6 @@ class TokenList;
 // ignored, out-of-range attributes are corrected and degenerate geometry is
 // left out.
 class TJGdata {
-    // Lets the unit tests look at the reader's and writers' private state.
-    friend class TJGdataTestAccess;
-
 public:
     TJGdata();           // Create: an empty store with the default settings (DataInit)
     virtual ~TJGdata();  // Destroy

@@ -1,10 +1,11 @@
 // Any bytes as an exchange file: loading must end, with a consistent store.
-#include "fuzz/scratch_file.h"
 #include "platform/code_page.h"
 #include "tools/exchange_pipeline.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -14,8 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const fuzzing::ScratchFolder scratch;
-    const std::string fault = fuzzing::LoadFault(scratch.Write("JWC_TEMP.TXT", data, size));
+    const std::string fault =
+        fuzzing::LoadFault(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!fault.empty()) {
         std::fprintf(stderr, "reader: %s\n", fault.c_str());
         std::abort();

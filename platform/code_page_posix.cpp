@@ -2,8 +2,10 @@
 // would choose it, converted with iconv.
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -121,12 +123,17 @@ void Convert(iconv_t cd, std::string_view in, Out& out, InvalidFn&& onInvalid)
             out.resize(out.size() * 2);
             continue;
         }
-        out.resize(used);
-        const std::size_t skip = std::min(onInvalid(out, in.size() - inLeft), inLeft);
+        // The stand-in goes into the room already made: making the room
+        // afresh at every invalid input would clear the rest of the output
+        // each time, which is quadratic on input that is mostly invalid.
+        Out standIn;
+        const std::size_t skip = std::min(onInvalid(standIn, in.size() - inLeft), inLeft);
         inPtr += skip;
         inLeft -= skip;
-        used = out.size();
-        out.resize(used + inLeft + 8);
+        const std::size_t room = used + standIn.size() + inLeft + 8;
+        if (out.size() < room) out.resize(std::max(room, out.size() * 2));
+        std::copy(standIn.begin(), standIn.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
+        used += standIn.size();
     }
     out.resize(used);
 }

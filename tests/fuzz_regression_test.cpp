@@ -22,21 +22,14 @@ std::vector<fs::path> FixtureFiles()
     return files;
 }
 
-std::u16string Utf16Path(const fs::path& path)
-{
-    const std::u8string u8 = path.u8string();
-    return U16(std::string(u8.begin(), u8.end()));
-}
-
 TEST(FuzzRegression, EveryFixtureLoadsAndIsAnsweredConsistently)
 {
-    TempDir dir;
     for (const fs::path& file : FixtureFiles()) {
         SCOPED_TRACE(file.string());
-        const std::u16string input = Utf16Path(file);
+        const std::string input = ReadBytes(file.string());
         EXPECT_EQ(fuzzing::LoadFault(input), "");
         for (const fuzzing::Output output : {fuzzing::Output::EntAll, fuzzing::Output::EntAllp})
-            EXPECT_EQ(fuzzing::RoundTripFault(input, dir.File("answer.txt"), output), "");
+            EXPECT_EQ(fuzzing::RoundTripFault(input, output), "");
     }
 }
 

@@ -1,5 +1,8 @@
 #include "tools/exchange_pipeline.h"
 
+#include "exchange/visit.h"
+#include "platform/text_file.h"
+
 #include <array>
 #include <cstddef>
 
@@ -12,31 +15,17 @@ struct KindExtent {
     std::size_t length = 0;
 };
 
-template <class Record>
-KindExtent ExtentOf(int32_t count, const std::vector<Record>& array)
-{
-    return {count, array.size()};
-}
+constexpr std::size_t kKindCodes = kKindSolidG + 1;
 
 // Count and array length of every kind code; kind 0 has no array.
-std::array<KindExtent, 16> Extents(const TJGdata& jg)
+std::array<KindExtent, kKindCodes> Extents(const TJGdata& jg)
 {
-    return {KindExtent{},
-            ExtentOf(jg.EntLineN, jg.EntLine),
-            ExtentOf(jg.EntCircN, jg.EntCirc),
-            ExtentOf(jg.EntArcN, jg.EntArc),
-            ExtentOf(jg.EntTextN, jg.EntText),
-            ExtentOf(jg.EntPntN, jg.EntPnt),
-            ExtentOf(jg.EntMarkN, jg.EntMark),
-            ExtentOf(jg.EntDimN, jg.EntDim),
-            ExtentOf(jg.EntBlkN, jg.EntBlk),
-            ExtentOf(jg.EntSld2N, jg.EntSld2),
-            ExtentOf(jg.EntSld3N, jg.EntSld3),
-            ExtentOf(jg.EntSld4N, jg.EntSld4),
-            ExtentOf(jg.EntSldCN, jg.EntSldC),
-            ExtentOf(jg.EntSldEN, jg.EntSldE),
-            ExtentOf(jg.EntSldON, jg.EntSldO),
-            ExtentOf(jg.EntSldGN, jg.EntSldG)};
+    std::array<KindExtent, kKindCodes> extents{};
+    for (int32_t yn = kKindLine; yn <= kKindSolidG; ++yn)
+        VisitKind(jg, yn, [&](int32_t count, const auto& array, auto) {
+            extents[static_cast<std::size_t>(yn)] = {count, array.size()};
+        });
+    return extents;
 }
 
 bool Within(int32_t count, std::size_t length)
@@ -64,15 +53,18 @@ void WriteStore(TJGdata& jg, Output output)
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
 }
 
-// Loads `input` and saves to `answer` what the tool would answer without
-// converting anything; the store is left for a look.
-void Answer(TJGdata& jg, const std::u16string& input, const std::u16string& answer, Output output)
+// Loads `input` into `jg` and returns the bytes that the tool would save as
+// its answer without converting anything; the store is left for a look. The
+// save's own file handling does not depend on the content, so the answer
+// stays in memory.
+std::string Answer(TJGdata& jg, std::string_view input, Output output)
 {
-    jg.OpenTempFile(input);
+    jg.OpenTempText(input);
     jg.S_Init();
     jg.SendMem(u"hd");
     WriteStore(jg, output);
-    jg.SaveTempFile(answer);
+    return platform::EncodeLines([&jg](std::size_t i) { return jg.t_Mem[i]; }, jg.t_Mem.size(),
+                                 jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)
@@ -89,7 +81,7 @@ std::string StoreFault(const TJGdata& jg)
     if (!Within(jg.EntN, jg.EntNo.size())) return "order list count beyond its array";
     if (!Within(jg.t_MemN, jg.t_Mem.size())) return "output buffer count beyond its array";
     if (!Within(jg.t_PLineN, jg.t_PLine.size())) return "polyline buffer count beyond its array";
-    const std::array<KindExtent, 16> extents = Extents(jg);
+    const std::array<KindExtent, kKindCodes> extents = Extents(jg);
     for (std::size_t kind = 1; kind < extents.size(); ++kind) {
         if (!Within(extents[kind].count, extents[kind].length))
             return "count of kind " + std::to_string(kind) + " beyond its array";
@@ -105,21 +97,21 @@ std::string StoreFault(const TJGdata& jg)
     return {};
 }
 
-std::string LoadFault(const std::u16string& input)
+std::string LoadFault(std::string_view input)
 {
     TJGdata jg;
-    jg.OpenTempFile(input);
+    jg.OpenTempText(input);
     return StoreFault(jg);
 }
 
-std::string RoundTripFault(const std::u16string& input, const std::u16string& answer, Output output)
+std::string RoundTripFault(std::string_view input, Output output)
 {
     TJGdata first;
-    Answer(first, input, answer, output);
+    const std::string firstAnswer = Answer(first, input, output);
     if (std::string fault = StoreFault(first); !fault.empty()) return "after output: " + fault;
 
     TJGdata second;
-    Answer(second, answer, answer, output);
+    const std::string secondAnswer = Answer(second, firstAnswer, output);
     if (std::string fault = StoreFault(second); !fault.empty()) return "answer: " + fault;
     // Each entity is written as one entity line or not at all.
     if (second.EntN > WrittenKinds(first)) return "the answer holds more entities than the store";
@@ -129,9 +121,9 @@ std::string RoundTripFault(const std::u16string& input, const std::u16string& an
     // layer that the next answer names as current; after that every answer
     // is the one before it.
     TJGdata third;
-    Answer(third, answer, answer, output);
+    const std::string thirdAnswer = Answer(third, secondAnswer, output);
     TJGdata fourth;
-    Answer(fourth, answer, answer, output);
+    Answer(fourth, thirdAnswer, output);
     if (Lines(fourth) != Lines(third)) return "the answer changes from one round trip to the next";
     return {};
 }

@@ -7,6 +7,7 @@
 #include "exchange/jww_gaibu.h"
 
 #include <string>
+#include <string_view>
 
 namespace fuzzing {
 
@@ -14,15 +15,14 @@ namespace fuzzing {
 // all point at records of their kind.
 std::string StoreFault(const TJGdata& jg);
 
-// Loads `input` into a fresh store.
-std::string LoadFault(const std::u16string& input);
+// Loads the bytes of an exchange file into a fresh store.
+std::string LoadFault(std::string_view input);
 
 enum class Output { EntAll, EntAllp };
 
-// Loads `input`, writes the store after "hd" with `output`, saves the answer
-// to `answer` and loads that again; then answers the answer until the
-// answers must have settled, and checks that they have.
-std::string RoundTripFault(const std::u16string& input, const std::u16string& answer,
-                           Output output);
+// Loads the bytes `input`, writes the store after "hd" with `output`, encodes
+// the answer as the save does and loads that again; then answers the answer
+// until the answers must have settled, and checks that they have.
+std::string RoundTripFault(std::string_view input, Output output);
 
 }  // namespace fuzzing
