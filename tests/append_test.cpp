@@ -1,6 +1,7 @@
 // Append interface: the working-attribute setters, the geometry tests and
 // stored fields of every entity kind, both overloads of every append, and
 // how appended entities reach the store's output.
+#include "exchange/visit.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
@@ -20,53 +21,54 @@ namespace {
 struct IntSetterCase {
     const char* what;
     void (*call)(TJGdata&);
-    int32_t (*field)(TJGdataTestAccess&);
+    int32_t (*field)(TJGdata&);
     int32_t expected;
 };
 
-int32_t WorkLGrp(TJGdataTestAccess& t)
+// What the working attributes give the next appended entity.
+int32_t WorkLGrp(TJGdata& jg)
 {
-    return t.w_LGrp();
+    return AppendedLine(jg).att.LGrp;
 }
-int32_t WorkLay(TJGdataTestAccess& t)
+int32_t WorkLay(TJGdata& jg)
 {
-    return t.w_Lay();
+    return AppendedLine(jg).att.Lay;
 }
-int32_t WorkCol(TJGdataTestAccess& t)
+int32_t WorkCol(TJGdata& jg)
 {
-    return t.w_Col();
+    return AppendedLine(jg).att.Col;
 }
-int32_t WorkLtp(TJGdataTestAccess& t)
+int32_t WorkLtp(TJGdata& jg)
 {
-    return t.w_Ltp();
+    return AppendedLine(jg).att.Ltp;
 }
-int32_t WorkWid(TJGdataTestAccess& t)
+int32_t WorkWid(TJGdata& jg)
 {
-    return t.w_Wid();
+    return AppendedLine(jg).att.Wid;
 }
-int32_t WorkMbs(TJGdataTestAccess& t)
+int32_t WorkMbs(TJGdata& jg)
 {
-    return t.w_Mbs();
+    return AppendedText(jg).cc;
 }
-int32_t WorkPtCol(TJGdataTestAccess& t)
+int32_t WorkPtCol(TJGdata& jg)
 {
-    return t.w_PtCol();
+    return AppendedPoint(jg).att.Col;
 }
-int32_t WorkSlCol(TJGdataTestAccess& t)
+int32_t WorkSlCol(TJGdata& jg)
 {
-    return t.w_SlCol();
+    return AppendedSolid(jg).Color;
 }
-int32_t WorkAttr(TJGdataTestAccess& t)
+int32_t WorkAttr(TJGdata& jg)
 {
-    return t.w_Attr();
+    return AppendedLine(jg).att.Attr;
 }
-int32_t AppendColour(TJGdataTestAccess& t)
+int32_t AppendColour(TJGdata& jg)
 {
-    return t.jg().aCol;
+    return jg.aCol;
 }
-int32_t AppendSolidColour(TJGdataTestAccess& t)
+int32_t AppendSolidColour(TJGdata& jg)
 {
-    return t.jg().aSCol;
+    return jg.aSCol;
 }
 
 TEST(AppendSetters, NormaliseTheirValues)
@@ -132,9 +134,8 @@ TEST(AppendSetters, NormaliseTheirValues)
     };
     for (const IntSetterCase& c : cases) {
         TJGdata jg;
-        TJGdataTestAccess t(jg);
         c.call(jg);
-        EXPECT_EQ(c.field(t), c.expected) << c.what;
+        EXPECT_EQ(c.field(jg), c.expected) << c.what;
     }
 }
 
@@ -157,59 +158,93 @@ TEST(AppendSetters, TextSizeKindFallsBackToTheFilesOwn)
     };
     for (const Case& c : cases) {
         TJGdata jg;
-        TJGdataTestAccess t(jg);
         jg.CurMjs = c.curMjs;
         jg.CurMjsW = 4.0;
         jg.CurMjsH = 5.0;
         jg.CurMjsD = 0.5;
         jg.CurMjsC = 6;
         jg.A_Mjs(c.mjs, 1.5, 2.5, 0.25, c.col, c.mode);
-        EXPECT_EQ(t.w_Mjs(), c.wantMjs) << c.what;
-        EXPECT_EQ(t.w_MjsW(), c.wantW) << c.what;
-        EXPECT_EQ(t.w_MjsH(), c.wantH) << c.what;
-        EXPECT_EQ(t.w_MjsD(), c.wantD) << c.what;
-        EXPECT_EQ(t.w_MjsC(), c.wantCol) << c.what;
+        EXPECT_EQ(AppendedText(jg).cn, c.wantMjs) << c.what;
+        const TJwwEntText free = FreeSizeInForce(jg);
+        EXPECT_EQ(free.mw, c.wantW) << c.what;
+        EXPECT_EQ(free.mh, c.wantH) << c.what;
+        EXPECT_EQ(free.md, c.wantD) << c.what;
+        EXPECT_EQ(free.att.Col, c.wantCol) << c.what;
     }
 }
 
 TEST(AppendSetters, BlankFontTakesTheFilesOwn)
 {
     TJGdata jg;
-    TJGdataTestAccess t(jg);
     jg.CurFont = u"<file font>";
     for (const std::u16string& blank : {std::u16string(), std::u16string(u"<>")}) {
         jg.A_Font(u"<other>");
         jg.A_Font(blank);
-        EXPECT_EQ(U8(t.w_Font()), "<file font>") << U8(blank);
+        EXPECT_EQ(U8(AppendedText(jg).fo), "<file font>") << U8(blank);
     }
     jg.A_Font(u" <>");
-    EXPECT_EQ(U8(t.w_Font()), " <>");
+    EXPECT_EQ(U8(AppendedText(jg).fo), " <>");
 }
 
 // The change flags belong to the writers: a setter between two commands
-// must not make the next command look forced or already written.
+// must not make the next command look forced or already written. Each
+// setter gives its attribute the value that the command then asks for:
+// written while the flags force it, left out once it is in force.
 TEST(AppendSetters, LeaveTheChangeFlagsAlone)
 {
-    for (const bool flag : {true, false}) {
-        TJGdata jg;
-        TJGdataTestAccess t(jg);
-        bool* const flags[] = {&t.w_FlgLGrp(), &t.w_FlgLay(), &t.w_FlgCol(), &t.w_FlgLtp(),
-                               &t.w_FlgWid(),  &t.w_FlgMjs(), &t.w_FlgMbs(), &t.w_FlgFont(),
-                               &t.w_FlgPCol(), &t.w_FlgSCol()};
-        for (bool* f : flags) *f = flag;
-        jg.A_LGrp(3);
-        jg.A_Lay(4);
-        jg.A_Col(5, 1);
-        jg.A_Ltp(6, 1);
-        jg.A_Wid(7);
-        jg.A_Mjs(0, 1, 2, 3, 4, 1);
-        jg.A_Mbs(5);
-        jg.A_Font(u"<f>");
-        jg.A_PCol(6, 1);
-        jg.A_SCol(7);
-        jg.A_SColRGB(1, 2, 3);
-        jg.A_Attr(31);
-        for (bool* f : flags) EXPECT_EQ(*f, flag);
+    struct Case {
+        const char* what;
+        void (*set)(TJGdata&);
+        void (*write)(TJGdata&);
+        std::string line;
+    };
+    const Case cases[] = {
+        {"layer group", [](TJGdata& jg) { jg.A_LGrp(3); }, [](TJGdata& jg) { jg.S_LGrp(3); },
+         "lg3"},
+        {"layer", [](TJGdata& jg) { jg.A_Lay(4); }, [](TJGdata& jg) { jg.S_Lay(4); }, "ly4"},
+        {"colour", [](TJGdata& jg) { jg.A_Col(5, 1); }, [](TJGdata& jg) { jg.S_Col(5, 0); }, "lc5"},
+        {"line type", [](TJGdata& jg) { jg.A_Ltp(6, 1); }, [](TJGdata& jg) { jg.S_Ltp(6, 0); },
+         "lt6"},
+        {"width", [](TJGdata& jg) { jg.A_Wid(7); }, [](TJGdata& jg) { jg.S_Wid(7); }, "lw7"},
+        {"text size", [](TJGdata& jg) { jg.A_Mjs(0, 1, 2, 3, 4, 1); },
+         [](TJGdata& jg) { jg.S_Mjs(0, 1, 2, 3, 4, 0); }, "cn0 1 2 3 4"},
+        {"cc", [](TJGdata& jg) { jg.A_Mbs(5); }, [](TJGdata& jg) { jg.S_Mbs(5); }, "cc5"},
+        {"font", [](TJGdata& jg) { jg.A_Font(u"<f>"); }, [](TJGdata& jg) { jg.S_Font(u"<f>"); },
+         "cn\"$<f>"},
+        {"point colour", [](TJGdata& jg) { jg.A_PCol(6, 1); }, [](TJGdata& jg) { jg.S_PCol(6, 0); },
+         "pn6"},
+        {"solid colour", [](TJGdata& jg) { jg.A_SCol(7); }, [](TJGdata& jg) { jg.S_SCol(7); },
+         "lc10 7"},
+        {"solid RGB", [](TJGdata& jg) { jg.A_SColRGB(1, 2, 3); },
+         [](TJGdata& jg) { jg.S_SColRGB(1, 2, 3); }, "lc10 197121"},
+    };
+    for (const bool forced : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (forced ? ", forced" : ", in force"));
+            TJGdata jg;
+            jg.WidF = true;
+            jg.S_Init();
+            if (!forced) {
+                // Every attribute written once; the solid colour last, so
+                // that pen colour 10 holds with it.
+                jg.S_LGrp(0);
+                jg.S_Lay(0);
+                jg.S_Col(1, 0);
+                jg.S_Ltp(1, 0);
+                jg.S_Wid(0);
+                jg.S_Mjs(1, 2, 2, 0, 1, 0);
+                jg.S_Mbs(0);
+                jg.S_Font(u"<x>");
+                jg.S_PCol(1, 0);
+                jg.S_SCol(0);
+                jg.StopJwwGaibu();
+            }
+            jg.A_Attr(31);  // no flag of its own, and it touches none
+            c.set(jg);
+            c.write(jg);
+            EXPECT_EQ(BufferLines(jg),
+                      forced ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        }
     }
 }
 
@@ -253,79 +288,11 @@ private:
     const TJwwEntAttr* at_;
 };
 
-// The attribute record of the entity behind an order-list entry.
-const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& e)
-{
-    const auto i = static_cast<std::size_t>(e.no);
-    switch (e.yn) {
-        case kKindLine:
-            return jg.EntLine[i].att;
-        case kKindCircle:
-            return jg.EntCirc[i].att;
-        case kKindArc:
-            return jg.EntArc[i].att;
-        case kKindText:
-            return jg.EntText[i].att;
-        case kKindPoint:
-            return jg.EntPnt[i].att;
-        case kKindMark:
-            return jg.EntMark[i].att;
-        case kKindDim:
-            return jg.EntDim[i].att;
-        case kKindSolid2:
-            return jg.EntSld2[i].att;
-        case kKindSolid3:
-            return jg.EntSld3[i].att;
-        case kKindSolid4:
-            return jg.EntSld4[i].att;
-        case kKindSolidC:
-            return jg.EntSldC[i].att;
-        case kKindSolidE:
-            return jg.EntSldE[i].att;
-        case kKindSolidO:
-            return jg.EntSldO[i].att;
-        case kKindSolidG:
-            return jg.EntSldG[i].att;
-        default:
-            ADD_FAILURE() << "kind " << e.yn;
-            return jg.EntSunLine.att;
-    }
-}
-
 int32_t CountOf(const TJGdata& jg, int32_t kind)
 {
-    switch (kind) {
-        case kKindLine:
-            return jg.EntLineN;
-        case kKindCircle:
-            return jg.EntCircN;
-        case kKindArc:
-            return jg.EntArcN;
-        case kKindText:
-            return jg.EntTextN;
-        case kKindPoint:
-            return jg.EntPntN;
-        case kKindMark:
-            return jg.EntMarkN;
-        case kKindDim:
-            return jg.EntDimN;
-        case kKindSolid2:
-            return jg.EntSld2N;
-        case kKindSolid3:
-            return jg.EntSld3N;
-        case kKindSolid4:
-            return jg.EntSld4N;
-        case kKindSolidC:
-            return jg.EntSldCN;
-        case kKindSolidE:
-            return jg.EntSldEN;
-        case kKindSolidO:
-            return jg.EntSldON;
-        case kKindSolidG:
-            return jg.EntSldGN;
-        default:
-            return 0;
-    }
+    int32_t count = 0;
+    VisitKind(jg, kind, [&](int32_t n, const auto&, auto) { count = n; });
+    return count;
 }
 
 // Working attributes that differ from every default, and the colour that
@@ -333,7 +300,7 @@ int32_t CountOf(const TJGdata& jg, int32_t kind)
 // colour 7.
 void SetDistinctWorkingAttributes(TJGdata& jg)
 {
-    TJGdataTestAccess(jg).w_IPNo() = 9;
+    ReadLines(jg, {"hhp9"});
     jg.A_LGrp(3);
     jg.A_Lay(4);
     jg.A_Col(5, 0);
@@ -757,7 +724,8 @@ TEST(AppendGrowth, ExplicitAttributesFromTheStoreSurviveReallocation)
 }
 
 // An operation that takes a text, the array that it grows, and where that
-// array keeps the text of its record or line `i`.
+// array keeps the text of its record `i`. The output buffer's own lines are
+// sent again in output_test.cpp.
 struct StoredTextCase {
     const char* what;
     void (*call)(TJGdata&, const std::u16string&);
@@ -781,15 +749,6 @@ const std::u16string& DimTextAt(const TJGdata& jg, std::size_t i)
 {
     return jg.EntDim[i].txt.st;
 }
-int32_t LineCount(const TJGdata& jg)
-{
-    return jg.t_MemN;
-}
-const std::u16string& LineAt(const TJGdata& jg, std::size_t i)
-{
-    return jg.t_Mem[i];
-}
-
 const StoredTextCase kStoredTextCases[] = {
     {"A_Text", [](TJGdata& jg, const std::u16string& s) { jg.A_Text(1, 0, 0, 1, 0, s); }, TextCount,
      TextAt},
@@ -801,13 +760,6 @@ const StoredTextCase kStoredTextCases[] = {
     {"A_Dim with attributes",
      [](TJGdata& jg, const std::u16string& s) { jg.A_Dim(kExplicit, 0, 0, 3, 4, 0, 0, 1, 0, s); },
      DimCount, DimTextAt},
-    {"SendMem", [](TJGdata& jg, const std::u16string& s) { jg.SendMem(s); }, LineCount, LineAt},
-    {"S_Comment", [](TJGdata& jg, const std::u16string& s) { jg.S_Comment(s); }, LineCount, LineAt},
-    {"S_Font", [](TJGdata& jg, const std::u16string& s) { jg.S_Font(s); }, LineCount, LineAt},
-    {"S_Text", [](TJGdata& jg, const std::u16string& s) { jg.S_Text(1, 0, 0, 1, 0, s); }, LineCount,
-     LineAt},
-    {"S_Dim", [](TJGdata& jg, const std::u16string& s) { jg.S_Dim(0, 0, 3, 4, 0, 0, 1, 0, s); },
-     LineCount, LineAt},
 };
 
 // The same call with a copy of the stored text gives the same result as with
@@ -819,16 +771,8 @@ TEST(AppendGrowth, TextsFromTheStoreSurviveReallocation)
         SCOPED_TRACE(c.what);
         TJGdata jg;
         TJGdata twin;
-        for (TJGdata* store : {&jg, &twin}) {
-            // Writers that write a line only on a change, or several lines,
-            // would not fill the buffer to the block exactly.
-            while (c.count(*store) < kBlock) {
-                if (c.count == LineCount)
-                    store->SendMem(text);
-                else
-                    c.call(*store, text);
-            }
-        }
+        for (TJGdata* store : {&jg, &twin})
+            while (c.count(*store) < kBlock) c.call(*store, text);
         c.call(jg, c.textAt(jg, 0));
         c.call(twin, std::u16string(c.textAt(twin, 0)));
         ASSERT_GT(c.count(jg), kBlock);

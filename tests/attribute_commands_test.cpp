@@ -1,3 +1,4 @@
+#include "exchange/format.h"
 #include "support/store_view.h"
 #include "support/text.h"
 
@@ -321,10 +322,6 @@ TEST(AttributeCommands, ResetForcesEveryKindAgain)
 
 TEST(AttributeCommands, CallerNumbersToFileCodes)
 {
-    TJGdata jg;
-    jg.CurCol = 7;
-    jg.CurLtp = 5;
-    TJGdataTestAccess access(jg);
     const struct {
         int32_t in, col, ltp;
     } cases[] = {
@@ -335,15 +332,20 @@ TEST(AttributeCommands, CallerNumbersToFileCodes)
         {25, 116, 37},   {INT_MAX, INT_MIN + 90, INT_MIN + 11},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(access.ConvCol(c.in), c.col) << c.in;
-        EXPECT_EQ(access.ConvLtp(c.in), c.ltp) << c.in;
+        TJGdata jg;
+        jg.CurCol = 7;
+        jg.CurLtp = 5;
+        jg.S_Col(c.in, 1);
+        jg.S_Ltp(c.in, 1);
+        EXPECT_EQ(BufferLines(jg), (std::vector<std::string>{"lc" + std::to_string(c.col),
+                                                             "lt" + std::to_string(c.ltp)}))
+            << c.in;
     }
 }
 
+// As the append setters report them.
 TEST(AttributeCommands, ColourCodesToPackedRGB)
 {
-    TJGdata jg;
-    TJGdataTestAccess access(jg);
     const struct {
         int32_t code, rgb;
     } cases[] = {
@@ -362,7 +364,11 @@ TEST(AttributeCommands, ColourCodesToPackedRGB)
         {117, 0},
         {INT_MAX, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(access.ColToRGB(c.code), c.rgb) << c.code;
+    for (const auto& c : cases) {
+        TJGdata jg;
+        jg.A_Col(c.code, 0);
+        EXPECT_EQ(jg.aCol, c.rgb) << c.code;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Points to point markers: the store edit, the scale rule and the answer.
 #include "app/conversion.h"
 
+#include "exchange/growth.h"
 #include "platform/key_state.h"
+#include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/tool_folder.h"
 #include "util/my_func.h"
@@ -16,29 +18,30 @@ namespace {
 // them, so that their lengths run ahead of their counts.
 class StoreBuilder {
 public:
-    explicit StoreBuilder(TJGdata& jg) : jg_(jg), access_(jg) {}
+    explicit StoreBuilder(TJGdata& jg) : jg_(jg) {}
 
     void Point(double x, double y, const TJwwEntAttr& att = {})
     {
-        access_.AddEntNo(kKindPoint, jg_.EntPntN);
+        Enter(kKindPoint, jg_.EntPntN);
         GrowByOne(jg_.EntPntN, jg_.EntPnt) = TJwwEntPnt{att, x, y};
     }
     void Mark(double x, double y, double bai, double ang, int32_t cod, const TJwwEntAttr& att = {})
     {
-        access_.AddEntNo(kKindMark, jg_.EntMarkN);
+        Enter(kKindMark, jg_.EntMarkN);
         GrowByOne(jg_.EntMarkN, jg_.EntMark) = TJwwEntMark{att, x, y, bai, ang, cod};
     }
     void Line(double x1, double y1, double x2, double y2)
     {
-        access_.AddEntNo(kKindLine, jg_.EntLineN);
+        Enter(kKindLine, jg_.EntLineN);
         TJwwEntLine& line = GrowByOne(jg_.EntLineN, jg_.EntLine);
         line.att.Col = line.att.Ltp = 1;
         line.x1 = x1, line.y1 = y1, line.x2 = x2, line.y2 = y2;
     }
 
 private:
+    void Enter(int32_t yn, int32_t no) { GrowByOne(jg_.EntN, jg_.EntNo) = TJwwEntNo{yn, no}; }
+
     TJGdata& jg_;
-    TJGdataTestAccess access_;
 };
 
 std::vector<std::pair<int32_t, int32_t>> OrderList(const TJGdata& jg)
@@ -197,8 +200,6 @@ TEST(ReplacePointsWithMarkers, EmptyStoreStaysEmpty)
 
 class WriteAnswerTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::SetEscKeyProbe(nullptr); }
-
     TJGdata jg;
     StoreBuilder store{jg};
     ToolFolder folder;
@@ -228,7 +229,7 @@ TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
 {
     for (int i = 0; i < 250; ++i) store.Point(i, 1);
     jg.S_Init();
-    platform::SetEscKeyProbe([] { return true; });
+    const EscProbeScope held([] { return true; });
 
     ConvertPointsToMarkers(jg, {-3, 1, false}, folder.ExchangeFile(), [](std::u16string_view) {});
 
@@ -245,7 +246,7 @@ TEST_F(WriteAnswerTest, ComposeAnswerTellsWhetherEscCutItShort)
         StoreBuilder builder{store250};
         for (int i = 0; i < 250; ++i) builder.Point(i, 1);
         store250.S_Init();
-        platform::SetEscKeyProbe(held ? +[] { return true; } : nullptr);
+        const EscProbeScope esc(held ? +[] { return true; } : +[] { return false; });
 
         EXPECT_EQ(ComposeAnswer(store250), !held);
         EXPECT_EQ(!BufferLines(store250).empty() && BufferLines(store250)[0] == "hd", !held);

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 #include "platform/utf8.h"
+#include "support/scoped_state.h"
 #include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,7 @@ std::string DialogAnswer(std::string_view selection, int32_t kind, std::u16strin
 
 class ConvertTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedCodePage_ = platform::AnsiCodePage();
-        WriteBytes(folder.ExchangePath(), kSelection);
-    }
-    void TearDown() override { platform::SetAnsiCodePage(savedCodePage_); }
+    void SetUp() override { WriteBytes(folder.ExchangePath(), kSelection); }
 
     std::u16string File() const { return folder.ExchangeFile(); }
     std::u16string Out() const { return folder.dir().File("answer.txt"); }
@@ -80,7 +76,8 @@ protected:
     ToolFolder folder;
 
 private:
-    int savedCodePage_ = 0;
+    // The converter sets the code page that it is asked for.
+    const CodePageScope codePage_{platform::AnsiCodePage()};
 };
 
 // ---------------------------------------------------------------------------
@@ -324,12 +321,11 @@ TEST_F(ConvertTest, FailedSaveLeavesFileAndOutAsTheyWere)
 TEST_F(ConvertTest, HeldEscKeyIsNotRead)
 {
     const std::string expected = DialogAnswer(kSelection, 2, u"1", true);
-    platform::SetEscKeyProbe([] { return true; });
+    const EscProbeScope held([] { return true; });
 
     const ConvertRun run = Convert({File()});
 
     EXPECT_TRUE(platform::IsEscKeyDown()) << "the test's probe is restored";
-    platform::SetEscKeyProbe(nullptr);
     EXPECT_EQ(run.status, kConvertOk) << run.err;
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), expected);
 }

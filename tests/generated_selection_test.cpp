@@ -1,7 +1,7 @@
 // Selections of tens of thousands of entities, made at test time: every
 // entity arrives in order across the growth blocks, both encodings give the
 // same store, and the tool's answer reads back to the same answer.
-#include "platform/code_page.h"
+#include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
@@ -24,17 +24,6 @@ std::string Selection(bool supplementary)
     return generator::GenerateSelection(options);
 }
 
-std::string Utf8File(const std::string& text)
-{
-    return "\xEF\xBB\xBF" + text;
-}
-
-std::string Cp932File(const std::string& text)
-{
-    platform::SetAnsiCodePage(932);
-    return platform::EncodeAnsi(U16(text));
-}
-
 // The answer the tool would give without converting anything.
 std::vector<std::string> Answer(TJGdata& jg)
 {
@@ -47,17 +36,17 @@ std::vector<std::string> Answer(TJGdata& jg)
 TEST(GeneratedSelection, EveryEntityArrivesInOrder)
 {
     TempDir dir;
-    WriteBytes(U8(dir.File("sel.txt")), Utf8File(Selection(true)));
+    WriteBytes(U8(dir.File("sel.txt")), generator::EncodeSelection(Selection(true), true));
     TJGdata jg;
     jg.OpenTempFile(dir.File("sel.txt"));
 
     ASSERT_EQ(jg.EntN, kEntities);
     // Each kind's records are numbered in the order in which they arrived.
-    std::array<int32_t, 16> seen{};
+    std::array<int32_t, kKindSolidG + 1> seen{};
     for (int32_t i = 0; i < jg.EntN; ++i) {
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
-        ASSERT_GE(entry.yn, 1);
-        ASSERT_LE(entry.yn, 15);
+        ASSERT_GE(entry.yn, kKindLine);
+        ASSERT_LE(entry.yn, kKindSolidG);
         ASSERT_EQ(entry.no, seen[static_cast<std::size_t>(entry.yn)]++) << "entry " << i;
     }
     EXPECT_EQ(seen[kKindLine], jg.EntLineN);
@@ -69,10 +58,11 @@ TEST(GeneratedSelection, EveryEntityArrivesInOrder)
 
 TEST(GeneratedSelection, BothEncodingsGiveTheSameStore)
 {
+    const CodePageScope japanese(932);
     TempDir dir;
     const std::string text = Selection(false);
-    WriteBytes(U8(dir.File("utf8.txt")), Utf8File(text));
-    WriteBytes(U8(dir.File("cp932.txt")), Cp932File(text));
+    WriteBytes(U8(dir.File("utf8.txt")), generator::EncodeSelection(text, true));
+    WriteBytes(U8(dir.File("cp932.txt")), generator::EncodeSelection(text, false));
     TJGdata utf8, cp932;
     utf8.OpenTempFile(dir.File("utf8.txt"));
     cp932.OpenTempFile(dir.File("cp932.txt"));
@@ -86,7 +76,7 @@ TEST(GeneratedSelection, BothEncodingsGiveTheSameStore)
 TEST(GeneratedSelection, AnswerReadsBackToTheSameAnswer)
 {
     TempDir dir;
-    WriteBytes(U8(dir.File("sel.txt")), Utf8File(Selection(true)));
+    WriteBytes(U8(dir.File("sel.txt")), generator::EncodeSelection(Selection(true), true));
     TJGdata first;
     first.OpenTempFile(dir.File("sel.txt"));
     Answer(first);

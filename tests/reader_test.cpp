@@ -8,8 +8,11 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/format.h"
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "platform/code_page.h"
+#include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
@@ -63,99 +66,44 @@ const T& At(const std::vector<T>& array, int32_t i)
 // One entity of the order list without its attributes.
 std::string DescribeEntity(const TJGdata& jg, const TJwwEntNo& e)
 {
-    switch (e.yn) {
-        case kKindLine:
-            return DescribeLine(At(jg.EntLine, e.no));
-        case kKindCircle: {
-            const auto& r = At(jg.EntCirc, e.no);
-            return Join("circle", r.cx, r.cy, r.cr);
-        }
-        case kKindArc: {
-            const auto& r = At(jg.EntArc, e.no);
-            return Join("arc", r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
-        }
-        case kKindText:
-            return DescribeText(At(jg.EntText, e.no));
-        case kKindPoint: {
-            const auto& r = At(jg.EntPnt, e.no);
-            return Join("point", r.px, r.py);
-        }
-        case kKindMark: {
-            const auto& r = At(jg.EntMark, e.no);
-            return Join("mark", r.px, r.py, r.bai, r.ang, r.cod);
-        }
-        case kKindDim: {
-            const auto& r = At(jg.EntDim, e.no);
-            return Join("dim", DescribeLine(r.lin), DescribeAttr(r.lin.att), "|",
-                        DescribeText(r.txt), DescribeAttr(r.txt.att));
-        }
-        case kKindBlock: {
-            const auto& r = At(jg.EntBlk, e.no);
-            return Join("block", r.px, r.py, Quoted(r.nam));
-        }
-        case kKindSolid2: {
-            const auto& r = At(jg.EntSld2, e.no);
-            return Join("solid2 col", r.Color, r.x1, r.y1, r.x2, r.y2);
-        }
-        case kKindSolid3: {
-            const auto& r = At(jg.EntSld3, e.no);
-            return Join("solid3 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
-        }
-        case kKindSolid4: {
-            const auto& r = At(jg.EntSld4, e.no);
-            return Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
-        }
-        case kKindSolidC:
-        case kKindSolidE: {
-            const auto& r = At(e.yn == kKindSolidC ? jg.EntSldC : jg.EntSldE, e.no);
-            return Join(e.yn == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr, r.he,
-                        r.ka, r.sa, r.da, "fl", r.fl);
-        }
-        case kKindSolidO:
-        case kKindSolidG: {
-            const auto& r = At(e.yn == kKindSolidO ? jg.EntSldO : jg.EntSldG, e.no);
-            return Join(e.yn == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr, r.he,
-                        r.ka, r.sa, r.da, "ri", r.ri);
-        }
-        default:
-            return Join("kind", e.yn);
-    }
-}
-
-const TJwwEntAttr& AttrOf(const TJGdata& jg, const TJwwEntNo& e)
-{
-    switch (e.yn) {
-        case kKindLine:
-            return At(jg.EntLine, e.no).att;
-        case kKindCircle:
-            return At(jg.EntCirc, e.no).att;
-        case kKindArc:
-            return At(jg.EntArc, e.no).att;
-        case kKindText:
-            return At(jg.EntText, e.no).att;
-        case kKindPoint:
-            return At(jg.EntPnt, e.no).att;
-        case kKindMark:
-            return At(jg.EntMark, e.no).att;
-        case kKindDim:
-            return At(jg.EntDim, e.no).att;
-        case kKindBlock:
-            return At(jg.EntBlk, e.no).att;
-        case kKindSolid2:
-            return At(jg.EntSld2, e.no).att;
-        case kKindSolid3:
-            return At(jg.EntSld3, e.no).att;
-        case kKindSolid4:
-            return At(jg.EntSld4, e.no).att;
-        case kKindSolidC:
-            return At(jg.EntSldC, e.no).att;
-        case kKindSolidE:
-            return At(jg.EntSldE, e.no).att;
-        case kKindSolidO:
-            return At(jg.EntSldO, e.no).att;
-        default:
-            return At(jg.EntSldG, e.no).att;
-    }
+    std::string out = Join("kind", e.yn);
+    VisitEntry(
+        jg, e,
+        Overloaded{
+            [&](const TJwwEntLine& r, auto) { out = DescribeLine(r); },
+            [&](const TJwwEntCircle& r, auto) { out = Join("circle", r.cx, r.cy, r.cr); },
+            [&](const TJwwEntArc& r, auto) {
+                out = Join("arc", r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
+            },
+            [&](const TJwwEntText& r, auto) { out = DescribeText(r); },
+            [&](const TJwwEntPnt& r, auto) { out = Join("point", r.px, r.py); },
+            [&](const TJwwEntMark& r, auto) {
+                out = Join("mark", r.px, r.py, r.bai, r.ang, r.cod);
+            },
+            [&](const TJwwEntDim& r, auto) {
+                out = Join("dim", DescribeLine(r.lin), DescribeAttr(r.lin.att), "|",
+                           DescribeText(r.txt), DescribeAttr(r.txt.att));
+            },
+            [&](const TJwwEntBlk& r, auto) { out = Join("block", r.px, r.py, Quoted(r.nam)); },
+            [&](const TJwwEntSld2& r, auto) {
+                out = Join("solid2 col", r.Color, r.x1, r.y1, r.x2, r.y2);
+            },
+            [&](const TJwwEntSld3& r, auto) {
+                out = Join("solid3 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
+            },
+            [&](const TJwwEntSld4& r, auto) {
+                out = Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+            },
+            [&](const TJwwEntSldC& r, auto kind) {
+                out = Join(kind == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr,
+                           r.he, r.ka, r.sa, r.da, "fl", r.fl);
+            },
+            [&](const TJwwEntSldD& r, auto kind) {
+                out = Join(kind == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr,
+                           r.he, r.ka, r.sa, r.da, "ri", r.ri);
+            },
+        });
+    return out;
 }
 
 std::vector<std::string> Entities(const TJGdata& jg)
@@ -170,7 +118,7 @@ std::vector<std::string> EntitiesWithAttr(const TJGdata& jg)
     std::vector<std::string> out;
     for (int32_t i = 0; i < jg.EntN; ++i) {
         const TJwwEntNo& e = At(jg.EntNo, i);
-        out.push_back(DescribeEntity(jg, e) + " / " + DescribeAttr(AttrOf(jg, e)));
+        out.push_back(DescribeEntity(jg, e) + " / " + DescribeAttr(AttOf(jg, e)));
     }
     return out;
 }
@@ -204,18 +152,15 @@ std::string DescribeHeader(const TJGdata& jg)
 // add up to the list's length.
 void ExpectConsistent(const TJGdata& jg)
 {
-    const int32_t counts[] = {jg.EntLineN, jg.EntCircN, jg.EntArcN,  jg.EntTextN, jg.EntPntN,
-                              jg.EntMarkN, jg.EntDimN,  jg.EntBlkN,  jg.EntSld2N, jg.EntSld3N,
-                              jg.EntSld4N, jg.EntSldCN, jg.EntSldEN, jg.EntSldON, jg.EntSldGN};
     int32_t total = 0;
-    for (int32_t c : counts) total += c;
+    for (int32_t yn = kKindLine; yn <= kKindSolidG; ++yn)
+        VisitKind(jg, yn, [&](int32_t count, const auto&, auto) { total += count; });
     EXPECT_EQ(total, jg.EntN);
     ASSERT_LE(static_cast<std::size_t>(jg.EntN), jg.EntNo.size());
     for (int32_t i = 0; i < jg.EntN; ++i) {
-        const TJwwEntNo& e = At(jg.EntNo, i);
-        ASSERT_GE(e.yn, kKindLine);
-        ASSERT_LE(e.yn, kKindSolidG);
-        ASSERT_LT(e.no, counts[e.yn - 1]);
+        bool found = false;
+        VisitEntry(jg, At(jg.EntNo, i), [&](const auto&, auto) { found = true; });
+        ASSERT_TRUE(found) << "entry " << i;
     }
 }
 
@@ -223,13 +168,21 @@ void ExpectConsistent(const TJGdata& jg)
 
 class Reader : public ::testing::Test {
 protected:
-    void Read(std::initializer_list<std::string_view> lines)
+    void Read(const std::vector<std::string_view>& lines) { ReadLines(jg, lines); }
+    // The attributes that the next segment of the file takes.
+    TJwwEntAttr NextSegmentAttr()
     {
-        for (std::string_view line : lines) access.ParseLine(U16(line));
+        Read({"0 0 1 0"});
+        return jg.EntLine.at(static_cast<std::size_t>(jg.EntLineN) - 1).att;
+    }
+    // The text that the next text line of the file makes.
+    const TJwwEntText& NextText()
+    {
+        Read({"ch 0 0 1 0 \"t"});
+        return jg.EntText.at(static_cast<std::size_t>(jg.EntTextN) - 1);
     }
 
     TJGdata jg;
-    TJGdataTestAccess access{jg};
 };
 
 using Lines = std::vector<std::string_view>;
@@ -285,7 +238,7 @@ TEST_F(Reader, TriesTheLineFormsInOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TJGdata fresh;
-        TJGdataTestAccess(fresh).ParseLine(U16(c.line));
+        ReadLines(fresh, {c.line});
         EXPECT_EQ(Entities(fresh), c.entities);
         ExpectConsistent(fresh);
     }
@@ -294,16 +247,17 @@ TEST_F(Reader, TriesTheLineFormsInOrder)
 TEST_F(Reader, LongerKeywordsWinOverTheirPrefixes)
 {
     Read({"lg3", "lgnPlan", "ly2", "lynWalls", "cn\"$Gothic", "hhp7", "hp5 1 2"});
-    EXPECT_EQ(access.w_LGrp(), 3);
-    EXPECT_EQ(access.w_Lay(), 2);
     EXPECT_EQ(U8(jg.LGrpName[3]), "Plan");
     EXPECT_EQ(U8(jg.LayName[50]), "Walls");
-    EXPECT_EQ(access.w_Mjs(), 1);
-    EXPECT_EQ(U8(access.w_Font()), "Gothic");
-    EXPECT_EQ(access.w_IPNo(), 7);
     EXPECT_EQ(jg.IPointN, 1);
     EXPECT_TRUE(jg.IPoints[5].flg);
     EXPECT_FALSE(jg.IPoints[7].flg);
+    const TJwwEntText& text = NextText();
+    EXPECT_EQ(text.att.LGrp, 3);
+    EXPECT_EQ(text.att.Lay, 2);
+    EXPECT_EQ(text.cn, 1);
+    EXPECT_EQ(U8(text.fo), "Gothic");
+    EXPECT_EQ(text.att.IPNo, 7);
 }
 
 // ---- Header lines ------------------------------------------------------------
@@ -395,13 +349,13 @@ TEST_F(Reader, NamesTheSelectedGroupAndLayer)
 
 TEST_F(Reader, IgnoresNamesAndStatusOfGroupsOutsideTheTables)
 {
-    access.w_LGrp() = 16;
-    access.w_Lay() = 2;
+    jg.A_LGrp(16);
+    jg.A_Lay(2);
     const std::string header = DescribeHeader(jg);
     Read({"lgnOutside", "lynOutside", "ly1 5"});
     EXPECT_EQ(DescribeHeader(jg), header);
     for (int32_t status : jg.LayStat) ASSERT_EQ(status, 0);
-    access.w_LGrp() = -1;
+    jg.A_LGrp(-1);
     Read({"lgnOutside", "lynOutside", "ly1 5"});
     EXPECT_EQ(DescribeHeader(jg), header);
 }
@@ -419,68 +373,63 @@ TEST_F(Reader, ReadsLayerGroupsAndLayers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TJGdata fresh;
-        TJGdataTestAccess a(fresh);
-        a.ParseLine(U16(c.line));
-        EXPECT_EQ(a.w_LGrp(), c.group);
-        a.ParseLine(u"ly" + U16(c.line).substr(2));
-        EXPECT_EQ(a.w_Lay(), c.group);
+        const std::string layer = "ly" + std::string(c.line.substr(2));
+        ReadLines(fresh, {c.line, "0 0 1 0", layer, "0 0 1 0"});
+        ASSERT_EQ(fresh.EntLineN, 2);
+        EXPECT_EQ(fresh.EntLine[0].att.LGrp, c.group);
+        EXPECT_EQ(fresh.EntLine[1].att.Lay, c.group);
     }
 
     Read({"lg3 2", "ly2 7", "lg5", "ly4 -1", "lgF 1"});
-    EXPECT_EQ(access.w_LGrp(), 15);
-    EXPECT_EQ(access.w_Lay(), 4);
     EXPECT_EQ(jg.CurLGrp, 3);
     EXPECT_EQ(jg.CurLay, 2);
-    EXPECT_FALSE(access.w_FlgLGrp());
-    EXPECT_FALSE(access.w_FlgLay());
     EXPECT_EQ(jg.LGrpStat[3], 2);
     EXPECT_EQ(jg.LGrpStat[5], 0);
     EXPECT_EQ(jg.LGrpStat[15], 1);
     EXPECT_EQ(jg.LayStat[3 * 16 + 2], 7);
     EXPECT_EQ(jg.LayStat[5 * 16 + 4], -1);
+    const TJwwEntAttr next = NextSegmentAttr();
+    EXPECT_EQ(next.LGrp, 15);
+    EXPECT_EQ(next.Lay, 4);
 }
 
 TEST_F(Reader, TakesTheFirstValueOfEachAttributeAsCurrent)
 {
     Read({"lc5", "lt2", "lw3", "lc6", "lt7", "lw8", "lc-4", "lt12345"});
-    EXPECT_EQ(access.w_Col(), -4);
-    EXPECT_EQ(access.w_Ltp(), 12345);
-    EXPECT_EQ(access.w_Wid(), 8);
     EXPECT_EQ(jg.CurCol, 5);
     EXPECT_EQ(jg.CurLtp, 2);
     EXPECT_EQ(jg.CurWid, 3);
     EXPECT_TRUE(jg.WidF);
-    EXPECT_FALSE(access.w_FlgCol());
-    EXPECT_FALSE(access.w_FlgLtp());
-    EXPECT_FALSE(access.w_FlgWid());
+    const TJwwEntAttr next = NextSegmentAttr();
+    EXPECT_EQ(next.Col, -4);
+    EXPECT_EQ(next.Ltp, 12345);
+    EXPECT_EQ(next.Wid, 8);
 }
 
 TEST_F(Reader, SetsTheSolidColourOnlyWithPenColourTen)
 {
-    Read({"lc5 99"});
-    EXPECT_EQ(access.w_SlCol(), 0);
-    Read({"lc10 255"});
-    EXPECT_EQ(access.w_Col(), 10);
-    EXPECT_EQ(access.w_SlCol(), 255);
-    Read({"lc10"});
-    EXPECT_EQ(access.w_SlCol(), 255);
+    Read({"lc5 99", "sl 0 0 1 1", "lc10 255", "sl 0 0 1 1", "lc10", "sl 0 0 1 1"});
+    ASSERT_EQ(jg.EntSld2N, 3);
+    EXPECT_EQ(jg.EntSld2[0].Color, 0);
+    EXPECT_EQ(jg.EntSld2[1].Color, 255);
+    EXPECT_EQ(jg.EntSld2[1].att.Col, 10);
+    EXPECT_EQ(jg.EntSld2[2].Color, 255);
 }
 
 TEST_F(Reader, ReadsTextAttributes)
 {
     Read({"cn\"$ＭＳ 明朝", "cn\"$Second Font", "cn3", "cn0 1.5 2.5 0.5 4", "cn0 9 9", "cc5",
           "cn12"});
-    EXPECT_EQ(U8(access.w_Font()), "Second Font");
     EXPECT_EQ(U8(jg.CurFont), "ＭＳ 明朝");
-    EXPECT_EQ(access.w_Mjs(), 12);
-    EXPECT_EQ(access.w_MjsW(), 1.5);
-    EXPECT_EQ(access.w_MjsH(), 2.5);
-    EXPECT_EQ(access.w_MjsD(), 0.5);
-    EXPECT_EQ(access.w_MjsC(), 4);
-    EXPECT_EQ(access.w_Mbs(), 5);
     EXPECT_EQ(jg.CurMjs, 3);
     EXPECT_EQ(jg.CurMjsW, 2.0);  // the first size line was not a free size
-    EXPECT_FALSE(access.w_FlgMjs());
+    // Size kind 12 is none of the ten: the text takes the free size.
+    const TJwwEntText& text = NextText();
+    EXPECT_EQ(U8(text.fo), "Second Font");
+    EXPECT_EQ(text.cn, 12);
+    EXPECT_EQ((std::array{text.mw, text.mh, text.md}), (std::array{1.5, 2.5, 0.5}));
+    EXPECT_EQ(text.att.Col, 4);
+    EXPECT_EQ(text.cc, 5);
 
     struct Case {
         std::string_view line;
@@ -489,9 +438,9 @@ TEST_F(Reader, ReadsTextAttributes)
     for (const Case& c : {Case{"cc0", 0}, Case{"cc8", 8}, Case{"cc9", 0}, Case{"cc", 0},
                           Case{"cc-1", 0}, Case{"cc35", 3}, Case{"ccx", 0}}) {
         SCOPED_TRACE(c.line);
-        access.w_Mbs() = 7;
+        jg.A_Mbs(7);
         Read({c.line});
-        EXPECT_EQ(access.w_Mbs(), c.mbs);
+        EXPECT_EQ(NextText().cc, c.mbs);
     }
 }
 
@@ -513,20 +462,21 @@ TEST_F(Reader, GivesOneShotAttributesToTheNextEntityOnly)
           "hhp9", "#"});
     const auto entities = EntitiesWithAttr(jg);
     ASSERT_EQ(entities.size(), 5u);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[0]).Attr, 1 | 4);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[0]).IPNo, 12);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[1]).Attr, 0);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[1]).IPNo, 0);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[2]).Attr, 16);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[2]).IPNo, 7);
-    EXPECT_EQ(AttrOf(jg, jg.EntNo[3]).Attr, 0);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[0]).Attr, 1 | 4);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[0]).IPNo, 12);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[1]).Attr, 0);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[1]).IPNo, 0);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[2]).Attr, 16);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[2]).IPNo, 7);
+    EXPECT_EQ(AttOf(jg, jg.EntNo[3]).Attr, 0);
     // "hhpx" reads as tie 0; a dimension's line spends what came before it.
     EXPECT_EQ(jg.EntDim[0].lin.att.Attr, 2);
     EXPECT_EQ(jg.EntDim[0].lin.att.IPNo, 0);
     EXPECT_EQ(jg.EntDim[0].att.Attr, 0);
     // Neither "z" nor "hhp" lines are entities, so what they set waits.
-    EXPECT_EQ(access.w_Attr(), 8);
-    EXPECT_EQ(access.w_IPNo(), 9);
+    const TJwwEntAttr next = NextSegmentAttr();
+    EXPECT_EQ(next.Attr, 8);
+    EXPECT_EQ(next.IPNo, 9);
 }
 
 TEST_F(Reader, GivesEveryEntityTheWorkingAttributes)
@@ -571,12 +521,14 @@ TEST_F(Reader, TakesTextSizeAndColourFromTheSizeKind)
 
 TEST_F(Reader, ReadsEveryTextKeywordWithItsCode)
 {
-    const char* keywords[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-    for (const char* keyword : keywords) Read({std::string(keyword) + " 0 0 1 0 \"" + keyword});
+    for (std::u16string_view keyword : keyword::kTexts) {
+        const std::string name = U8(keyword);
+        Read({name + " 0 0 1 0 \"" + name});
+    }
     ASSERT_EQ(jg.EntTextN, 10);
-    for (int32_t code = 0; code < 10; ++code) {
-        EXPECT_EQ(jg.EntText[static_cast<std::size_t>(code)].no, code);
-        EXPECT_EQ(U8(jg.EntText[static_cast<std::size_t>(code)].st), keywords[code]);
+    for (std::size_t code = 0; code < keyword::kTexts.size(); ++code) {
+        EXPECT_EQ(jg.EntText[code].no, static_cast<int32_t>(code));
+        EXPECT_EQ(jg.EntText[code].st, keyword::kTexts[code]);
     }
 }
 
@@ -628,7 +580,7 @@ TEST_F(Reader, ReducesSolidsWithRepeatedCorners)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TJGdata fresh;
-        TJGdataTestAccess(fresh).ParseLine(U16(c.line));
+        ReadLines(fresh, {c.line});
         EXPECT_EQ(Entities(fresh), std::vector<std::string>{c.solid});
         ExpectConsistent(fresh);
     }
@@ -676,7 +628,8 @@ TEST_F(Reader, NumbersTheSegmentsOfEachPolyline)
     for (int32_t i = 0; i < jg.EntLineN; ++i)
         curves.push_back(jg.EntLine[static_cast<std::size_t>(i)].CrvNo);
     EXPECT_EQ(curves, (std::vector<int32_t>{1, 1, 0, 2, 0, 3, 0, 5, 0}));
-    EXPECT_EQ(access.w_CrvNo(), 5);
+    Read({"pl", "0 0 1 0"});
+    EXPECT_EQ(jg.EntLine[static_cast<std::size_t>(jg.EntLineN) - 1].CrvNo, 6);
 }
 
 TEST_F(Reader, ReadsADimensionFromItsThreeLines)
@@ -690,7 +643,6 @@ TEST_F(Reader, ReadsADimensionFromItsThreeLines)
             "ltp 1 wid 0 attr 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
             "line 0 0 1 1 crv 0 / ip 0 lg 0 ly 0 col 4 ltp 1 wid 0 attr 0",
         }));
-    EXPECT_FALSE(access.w_DimFl());
 }
 
 TEST_F(Reader, EndsDimensionModeAsEachLineSays)
@@ -729,8 +681,7 @@ TEST_F(Reader, EndsDimensionModeAsEachLineSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
         TJGdata fresh;
-        TJGdataTestAccess a(fresh);
-        for (std::string_view line : c.lines) a.ParseLine(U16(line));
+        ReadLines(fresh, c.lines);
         EXPECT_EQ(Entities(fresh), c.entities);
         ExpectConsistent(fresh);
     }
@@ -741,19 +692,14 @@ TEST_F(Reader, EndsDimensionModeAsEachLineSays)
 // Files without a mark are read in the code page of the host's users.
 class ReaderFile : public Reader {
 protected:
-    ReaderFile() { platform::SetAnsiCodePage(932); }
-    ~ReaderFile() override { platform::SetAnsiCodePage(savedCodePage_); }
-
     bool Load(std::string_view bytes)
     {
         WriteBytes(dir.path() + "/JWC_TEMP.TXT", bytes);
         return jg.OpenTempFile(dir.File("JWC_TEMP.TXT"));
     }
 
+    const CodePageScope japanese_{932};
     TempDir dir;
-
-private:
-    const int savedCodePage_ = platform::AnsiCodePage();
 };
 
 const std::vector<std::string> kSelection = {

@@ -6,14 +6,13 @@
 #include "support/text.h"
 
 #include "exchange/jww_gaibu.h"
-#include "platform/text_file.h"
-#include "util/my_func.h"
+#include "exchange/visit.h"
+#include "tools/selection_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <charconv>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -77,102 +76,84 @@ private:
     std::string text_;
 };
 
+// What the answer carries of one entity; block insertions it does not carry.
+struct CarriedEntity {
+    Carried& c;
+
+    void operator()(const TJwwEntLine& e, auto)
+    {
+        c.Add("line", 0).Place(e.att).Pen(e.att).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
+    }
+    void operator()(const TJwwEntCircle& e, auto)
+    {
+        c.Add("circle", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
+    }
+    void operator()(const TJwwEntArc& e, auto)
+    {
+        c.Add("arc", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
+        c.Add(e.sa).Add(e.ea).Add(e.he).Add(e.ka);
+    }
+    void operator()(const TJwwEntText& e, auto)
+    {
+        c.Add("text", 0).Place(e.att).Flags(e.att).Text(e);
+    }
+    void operator()(const TJwwEntPnt& e, auto)
+    {
+        c.Add("point", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
+        c.Add(e.px).Add(e.py);
+    }
+    void operator()(const TJwwEntMark& e, auto)
+    {
+        c.Add("mark", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
+        c.Add(e.px).Add(e.py).Add(e.bai).Add(e.ang).Add("cod", e.cod);
+    }
+    void operator()(const TJwwEntDim& e, auto)
+    {
+        c.Add("dim", 0).Place(e.att).Pen(e.lin.att).Text(e.txt);
+        c.Add(e.lin.x1).Add(e.lin.y1).Add(e.lin.x2).Add(e.lin.y2);
+    }
+    void operator()(const TJwwEntBlk&, auto) {}
+    void operator()(const TJwwEntSld2& e, auto)
+    {
+        c.Add("sl2", 0).Place(e.att).SolidColour(e.att, e.Color).Width(e.att).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
+    }
+    void operator()(const TJwwEntSld3& e, auto)
+    {
+        c.Add("sl3", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3);
+    }
+    void operator()(const TJwwEntSld4& e, auto)
+    {
+        c.Add("sl4", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+        c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3).Add(e.x4).Add(e.y4);
+    }
+    void operator()(const TJwwEntSldC& e, auto kind)
+    {
+        const bool e13 = kind == kKindSolidE;
+        c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
+        if (e13) c.Width(e.att);
+        c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da);
+        c.Add("fl", e.fl);
+    }
+    void operator()(const TJwwEntSldD& e, auto kind)
+    {
+        const bool g = kind == kKindSolidG;
+        c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
+        c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
+    }
+};
+
 // One line per entity that an answer can carry, in list order.
 std::vector<std::string> CarriedEntities(const TJGdata& jg)
 {
     std::vector<std::string> entities;
     for (int32_t i = 0; i < jg.EntN; ++i) {
-        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
-        const auto n = static_cast<std::size_t>(entry.no);
         Carried c(jg.WidF);
-        switch (entry.yn) {
-            case kKindLine: {
-                const TJwwEntLine& e = jg.EntLine[n];
-                c.Add("line", 0).Place(e.att).Pen(e.att).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
-                break;
-            }
-            case kKindCircle: {
-                const TJwwEntCircle& e = jg.EntCirc[n];
-                c.Add("circle", 0)
-                    .Place(e.att)
-                    .Pen(e.att)
-                    .Flags(e.att)
-                    .Add(e.cx)
-                    .Add(e.cy)
-                    .Add(e.cr);
-                break;
-            }
-            case kKindArc: {
-                const TJwwEntArc& e = jg.EntArc[n];
-                c.Add("arc", 0).Place(e.att).Pen(e.att).Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr);
-                c.Add(e.sa).Add(e.ea).Add(e.he).Add(e.ka);
-                break;
-            }
-            case kKindText: {
-                const TJwwEntText& e = jg.EntText[n];
-                c.Add("text", 0).Place(e.att).Flags(e.att).Text(e);
-                break;
-            }
-            case kKindPoint: {
-                const TJwwEntPnt& e = jg.EntPnt[n];
-                c.Add("point", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
-                c.Add(e.px).Add(e.py);
-                break;
-            }
-            case kKindMark: {
-                const TJwwEntMark& e = jg.EntMark[n];
-                c.Add("mark", 0).Place(e.att).Add("pn", e.att.Col).Width(e.att).Flags(e.att);
-                c.Add(e.px).Add(e.py).Add(e.bai).Add(e.ang).Add("cod", e.cod);
-                break;
-            }
-            case kKindDim: {
-                const TJwwEntDim& e = jg.EntDim[n];
-                c.Add("dim", 0).Place(e.att).Pen(e.lin.att).Text(e.txt);
-                c.Add(e.lin.x1).Add(e.lin.y1).Add(e.lin.x2).Add(e.lin.y2);
-                break;
-            }
-            case kKindSolid2: {
-                const TJwwEntSld2& e = jg.EntSld2[n];
-                c.Add("sl2", 0).Place(e.att).SolidColour(e.att, e.Color).Width(e.att).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2);
-                break;
-            }
-            case kKindSolid3: {
-                const TJwwEntSld3& e = jg.EntSld3[n];
-                c.Add("sl3", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3);
-                break;
-            }
-            case kKindSolid4: {
-                const TJwwEntSld4& e = jg.EntSld4[n];
-                c.Add("sl4", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-                c.Add(e.x1).Add(e.y1).Add(e.x2).Add(e.y2).Add(e.x3).Add(e.y3).Add(e.x4).Add(e.y4);
-                break;
-            }
-            case kKindSolidC:
-            case kKindSolidE: {
-                const bool e13 = entry.yn == kKindSolidE;
-                const TJwwEntSldC& e = e13 ? jg.EntSldE[n] : jg.EntSldC[n];
-                c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
-                if (e13) c.Width(e.att);
-                c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(
-                    e.da);
-                c.Add("fl", e.fl);
-                break;
-            }
-            case kKindSolidO:
-            case kKindSolidG: {
-                const bool g = entry.yn == kKindSolidG;
-                const TJwwEntSldD& e = g ? jg.EntSldG[n] : jg.EntSldO[n];
-                c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
-                c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
-                break;
-            }
-            default:
-                continue;  // removed entries and block insertions
-        }
-        entities.push_back(c.Take());
+        VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)], CarriedEntity{c});
+        std::string carried = c.Take();
+        if (!carried.empty()) entities.push_back(std::move(carried));
     }
     return entities;
 }
@@ -214,136 +195,6 @@ void ExpectSameEntities(const std::u16string& path, const char* name)
         ASSERT_EQ(after[i], before[i]) << name << ", entity " << i;
 }
 
-// ---- Generated selections
-
-class SelectionWriter {
-public:
-    explicit SelectionWriter(unsigned seed) : random_(seed) {}
-
-    std::vector<std::u16string> Lines(int entities)
-    {
-        lines_.clear();
-        for (int i = 0; i < entities; ++i) {
-            ChangeAttributes();
-            Entity();
-        }
-        return lines_;
-    }
-
-private:
-    int32_t Pick(int32_t low, int32_t high)
-    {
-        return std::uniform_int_distribution<int32_t>(low, high)(random_);
-    }
-    bool Chance(int percent) { return Pick(1, 100) <= percent; }
-    // A coordinate of a drawing, to three decimals.
-    double Coord() { return Pick(-2000000, 2000000) / 1000.0; }
-    double Positive() { return Pick(100, 500000) / 1000.0; }
-
-    void Line(std::u16string line) { lines_.push_back(std::move(line)); }
-    void Line(const std::string& utf8) { lines_.push_back(U16(utf8)); }
-    static std::string F(double v) { return U8(RealToText(v)); }
-    static std::string Hex(int32_t d) { return std::string(1, "0123456789ABCDEF"[d]); }
-
-    void ChangeAttributes()
-    {
-        if (Chance(20)) Line("lg" + Hex(Pick(0, 15)));
-        if (Chance(30)) Line("ly" + Hex(Pick(0, 15)));
-        if (Chance(30)) Line("lc" + std::to_string(Pick(1, 9)));
-        if (Chance(10)) Line("lc10 " + std::to_string(Pick(0, 0xFFFFFF)));
-        if (Chance(20)) Line("lt" + std::to_string(Pick(1, 9)));
-        if (Chance(20)) Line("lw" + std::to_string(Pick(0, 30)));
-        if (Chance(20)) Line("pn" + std::to_string(Pick(1, 9)));
-        if (Chance(15)) Line("cn" + std::to_string(Pick(1, 10)));
-        if (Chance(10))
-            Line("cn0 " + F(Positive()) + " " + F(Positive()) + " " + F(Pick(0, 3) / 2.0) + " " +
-                 std::to_string(Pick(1, 9)));
-        if (Chance(10)) Line("cc" + std::to_string(Pick(0, 8)));
-        if (Chance(10)) {
-            const char* fonts[] = {"ＭＳ 明朝", "ＭＳ ゴシック", "Arial Narrow"};
-            Line(std::string("cn\"$") + fonts[Pick(0, 2)]);
-        }
-        for (const char* flag : {"z1", "z2", "z3", "z4", "z5"}) {
-            if (Chance(5)) Line(flag);
-        }
-    }
-
-    std::string Segment()
-    {
-        const double x = Coord(), y = Coord();
-        return F(x) + " " + F(y) + " " + F(x + Positive()) + " " + F(y - Positive());
-    }
-
-    std::string Text()
-    {
-        const char* texts[] = {"日本語 ｱｲｳ", "  two  blanks", "quote \" inside", "表示ソ能"};
-        return std::string(texts[Pick(0, 3)]) + " " + std::to_string(Pick(0, 999));
-    }
-
-    std::string TextPlace()
-    {
-        return F(Coord()) + " " + F(Coord()) + " " + F(Pick(-1000, 1000) / 1000.0) + " " +
-               F(Pick(1, 1000) / 1000.0);
-    }
-
-    std::string Ring(double r) { return F(r) + " " + F(Positive() / 100 + 0.5) + " " + F(Coord()); }
-
-    void Entity()
-    {
-        const char* words[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-        const double x = Coord(), y = Coord(), r = Positive() + 1;
-        const double w = Positive(), h = Positive();
-        const std::string centre = F(x) + " " + F(y) + " " + F(r);
-        const std::string angles = F(Pick(0, 359)) + " " + F(Pick(0, 359));
-        switch (Pick(0, 13)) {
-            case 0:
-                return Line(Segment());
-            case 1:
-                Line("pl");
-                for (int i = Pick(2, 4); i > 0; --i) Line(Segment());
-                return Line("#");
-            case 2:
-                return Line("ci " + centre);
-            case 3:
-                return Line("ci " + centre + " " + angles + " " + F(Pick(1, 20) / 10.0) + " " +
-                            F(Pick(0, 90)));
-            case 4:
-                return Line(std::string(words[Pick(0, 9)]) + " " + TextPlace() + " \"" + Text());
-            case 5:
-                return Line("pt " + F(x) + " " + F(y));
-            case 6:
-                return Line("pt " + F(x) + " " + F(y) + " " + F(Pick(1, 40) / 4.0) + " " +
-                            F(Pick(-180, 180)) + " " + std::to_string(Pick(-7, 11)));
-            case 7:
-                Line("msg");
-                Line(Segment());
-                return Line("cs " + TextPlace() + " \"" + Text());
-            case 8:
-                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y));
-            case 9:
-                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " + F(x) +
-                            " " + F(y + h));
-            case 10:
-                return Line("sl " + F(x) + " " + F(y) + " " + F(x + w) + " " + F(y) + " " +
-                            F(x + w) + " " + F(y + h) + " " + F(x) + " " + F(y + h));
-            case 11: {
-                const int32_t codes[] = {0, 5, 100, -1};
-                return Line("sc " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
-                            std::to_string(codes[Pick(0, 3)]));
-            }
-            case 12:
-                return Line("se " + centre + " " + F(Pick(1, 20) / 10.0) + " 0 " + angles + " " +
-                            (Chance(50) ? "0" : "100"));
-            default:
-                return Line(std::string(Chance(50) ? "so " : "sg ") + centre + " 1 0 " + angles +
-                            " " + F(r / 2));
-        }
-    }
-
-    std::mt19937 random_;
-    std::vector<std::u16string> lines_;
-};
-
 TEST(RoundTrip, HandMadeSelections)
 {
     ExpectSameEntities(U16(FixturePath("selection-utf8.txt")), "UTF-8");
@@ -356,9 +207,13 @@ TEST(RoundTrip, GeneratedSelections)
     const CodePageScope japanese(932);
     for (unsigned seed = 1; seed <= 6; ++seed) {
         const bool utf8 = seed % 2 == 1;
-        const std::vector<std::u16string> lines = SelectionWriter(seed).Lines(400);
+        generator::SelectionOptions options;
+        options.entities = 400;
+        options.seed = seed;
+        options.supplementary = utf8;
         TempDir dir;
-        WriteBytes(dir.path() + "/selection.txt", platform::EncodeLines(lines, lines.size(), utf8));
+        WriteBytes(dir.path() + "/selection.txt",
+                   generator::EncodeSelection(generator::GenerateSelection(options), utf8));
         ExpectSameEntities(dir.File("selection.txt"), utf8 ? "generated UTF-8" : "generated CP932");
     }
 }

@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 
 #include "platform/code_page.h"
+#include "support/scoped_state.h"
 #include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +45,11 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedCodePage_ = platform::AnsiCodePage();
         // Garbage in the controls shows which settings the file did not set.
         view().left = view().top = view().kindIndex = 99;
         view().scaleText = u"garbage";
         view().restyle = false;
     }
-    void TearDown() override { platform::SetAnsiCodePage(savedCodePage_); }
-
     Settings Open()
     {
         dialog.form.FormShow();
@@ -61,9 +59,6 @@ protected:
 
     ToolFolder folder;
     FakeDialog dialog{folder};
-
-private:
-    int savedCodePage_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -128,7 +123,7 @@ TEST_F(SettingsTest, ReadsUtf16AndTheAnsiCodePage)
         {"UTF-16 BE", Utf16Bytes(u"7\r\n8\r\n4\r\n倍\r\n", true)},
         {"code page 932", "7\r\n8\r\n4\r\n\x94\x7B\r\n"},
     };
-    platform::SetAnsiCodePage(932);
+    const CodePageScope japanese(932);
     for (const auto& c : cases) {
         ToolFolder other;
         FakeDialog d(other);

@@ -1,3 +1,5 @@
+#include "exchange/growth.h"
+#include "support/scoped_state.h"
 #include "support/store_view.h"
 
 #include "platform/key_state.h"
@@ -99,11 +101,7 @@ public:
     {
         polls_ = 0;
         downFrom_ = downFromPoll;
-        platform::SetEscKeyProbe(&Probe);
     }
-    ~EscKeyScript() { platform::SetEscKeyProbe(nullptr); }
-    EscKeyScript(const EscKeyScript&) = delete;
-    EscKeyScript& operator=(const EscKeyScript&) = delete;
     int polls() const { return polls_; }
 
     static constexpr int kNever = INT_MAX;
@@ -112,6 +110,7 @@ private:
     static bool Probe() { return ++polls_ >= downFrom_; }
     static inline int polls_ = 0;
     static inline int downFrom_ = kNever;
+    const EscProbeScope probe_{&Probe};
 };
 
 TEST(StoreOutput, EveryKindWithItsOwnAttributes)

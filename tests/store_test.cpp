@@ -1,3 +1,4 @@
+#include "exchange/growth.h"
 #include "exchange/jww_gaibu.h"
 #include "support/store_view.h"
 
@@ -29,6 +30,48 @@ std::vector<CountAndLength> AllArrays(const TJGdata& jg)
         {"EntSldO", jg.EntSldON, jg.EntSldO.size()}, {"EntSldG", jg.EntSldGN, jg.EntSldG.size()},
         {"t_Mem", jg.t_MemN, jg.t_Mem.size()},       {"t_PLine", jg.t_PLineN, jg.t_PLine.size()},
     };
+}
+
+// The working attributes and change flags of a fresh or reset store, as the
+// appends, the reader and the writers hand them on. Each probe changes only
+// what the later ones do not look at.
+void ExpectInitialWorkingState(TJGdata& jg)
+{
+    EXPECT_EQ(AppendedLine(jg).att, kDefaultAttr);
+    EXPECT_EQ(AppendedPoint(jg).att.Col, 1);
+    EXPECT_EQ(AppendedSolid(jg).Color, 0);
+    const TJwwEntText text = AppendedText(jg);
+    EXPECT_EQ(text.cn, 1);
+    EXPECT_EQ(text.cc, 0);
+    EXPECT_EQ(text.fo, u"<ＭＳ ゴシック>");
+
+    // The flags of what the reader does not take as current force a write
+    // of the value already in force.
+    jg.S_Mbs(0);
+    jg.S_Font(u"<ＭＳ ゴシック>");
+    jg.S_PCol(1, 0);
+    EXPECT_EQ(BufferLines(jg), (std::vector<std::string>{"cc0", "cn\"$<ＭＳ ゴシック>", "pn1"}));
+
+    // Neither polyline nor dimension mode, and no polyline numbered yet.
+    ReadLines(jg, {"0 0 1 0", "pl", "0 0 2 0"});
+    ASSERT_EQ(jg.EntLineN, 3);
+    EXPECT_EQ(jg.EntLine[1].CrvNo, 0);
+    EXPECT_EQ(jg.EntLine[2].CrvNo, 1);
+
+    const TJwwEntText free = FreeSizeInForce(jg);
+    EXPECT_EQ((std::array{free.mw, free.mh, free.md}), (std::array{2.0, 2.0, 0.0}));
+    EXPECT_EQ(free.att.Col, 1);
+
+    // The reader takes the first value of each attribute as current; "cn0"
+    // above was the first text size.
+    ReadLines(jg, {"lg3", "ly4", "lc10 0", "lt6", "lw7"});
+    EXPECT_EQ((std::array{jg.CurLGrp, jg.CurLay, jg.CurCol, jg.CurLtp, jg.CurWid, jg.CurMjs}),
+              (std::array{3, 4, 10, 6, 7, 0}));
+    // Pen colour 10 is in force with solid colour 0, yet the solid colour
+    // was never written.
+    jg.StopJwwGaibu();
+    jg.S_SCol(0);
+    EXPECT_EQ(BufferLines(jg), std::vector<std::string>{"lc10 0"});
 }
 
 void ExpectInitialState(TJGdata& jg)
@@ -78,20 +121,7 @@ void ExpectInitialState(TJGdata& jg)
     EXPECT_EQ(jg.aCol, 0);
     EXPECT_EQ(jg.aSCol, 0);
 
-    TJGdataTestAccess access(jg);
-    EXPECT_TRUE(access.w_FlgLGrp() && access.w_FlgLay() && access.w_FlgCol() && access.w_FlgLtp() &&
-                access.w_FlgWid() && access.w_FlgMjs() && access.w_FlgMbs() && access.w_FlgFont() &&
-                access.w_FlgPCol() && access.w_FlgSCol());
-    EXPECT_EQ(
-        (std::array{access.w_IPNo(), access.w_LGrp(), access.w_Lay(), access.w_Col(),
-                    access.w_Ltp(), access.w_Wid(), access.w_Mjs(), access.w_MjsC(), access.w_Mbs(),
-                    access.w_Attr(), access.w_CrvNo(), access.w_PtCol(), access.w_SlCol()}),
-        (std::array{0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0}));
-    EXPECT_EQ((std::array{access.w_MjsW(), access.w_MjsH(), access.w_MjsD()}),
-              (std::array{2.0, 2.0, 0.0}));
-    EXPECT_FALSE(access.w_CrvFl());
-    EXPECT_FALSE(access.w_DimFl());
-    EXPECT_EQ(access.w_Font(), u"<ＭＳ ゴシック>");
+    ExpectInitialWorkingState(jg);
 }
 
 TEST(Store, StartsEmptyWithTheDefaultSettings)
@@ -104,7 +134,6 @@ TEST(Store, StartsEmptyWithTheDefaultSettings)
 TEST(Store, DataInitResetsEverythingButTheColourTable)
 {
     TJGdata jg;
-    TJGdataTestAccess access(jg);
     jg.A_Circle(0, 0, 1);
     jg.A_Ten(1, 2);
     jg.SendMem(u"hd");
@@ -117,10 +146,12 @@ TEST(Store, DataInitResetsEverythingButTheColourTable)
     jg.EntSunLine.x2 = 9;
     jg.CurFont = u"x";
     jg.RGB[0] = 0x123456;
-    access.w_FlgCol() = false;
-    access.w_Col() = 5;
-    access.w_Font() = u"y";
-    access.w_DimFl() = true;
+    ReadLines(jg, {"lg2", "ly3", "lc5", "lt4", "lw6", "cn\"$y", "cn0 1 1 1 3", "cc4", "pn6",
+                   "lc10 77", "z1", "hhp3", "pl", "msg"});
+    jg.S_Mbs(3);
+    jg.S_Font(u"z");
+    jg.S_PCol(2, 0);
+    jg.S_SCol(5);
 
     jg.DataInit();
     ExpectInitialState(jg);
@@ -201,11 +232,10 @@ TEST(Store, OrderListKeepsArrivalOrderWithIndicesPerKind)
     EXPECT_GE(jg.EntCirc.capacity(), 1000u);
 }
 
-TEST(Store, AddEntNoGrowsTheOrderList)
+TEST(Store, OrderListGrowsPastItsFirstBlock)
 {
     TJGdata jg;
-    TJGdataTestAccess access(jg);
-    for (int32_t i = 0; i < 1001; ++i) access.AddEntNo(kKindMark, i);
+    for (int32_t i = 0; i < 1001; ++i) jg.A_Mark(i, 0, 1, 0, 0);
     EXPECT_EQ(jg.EntN, 1001);
     EXPECT_GE(jg.EntNo.capacity(), 2000u);
     EXPECT_EQ(jg.EntNo[1000].yn, kKindMark);
@@ -215,23 +245,13 @@ TEST(Store, AddEntNoGrowsTheOrderList)
 TEST(Store, AppendedEntitiesTakeTheWorkingAttributes)
 {
     TJGdata jg;
-    TJGdataTestAccess access(jg);
-    TJwwEntAttr att;
-    access.GetWorkAttr(att);
-    EXPECT_EQ(att, kDefaultAttr);
-
-    access.w_IPNo() = 7;
-    access.w_LGrp() = 15;
-    access.w_Lay() = 14;
-    access.w_Col() = 9;
-    access.w_Ltp() = 5;
-    access.w_Wid() = 3;
-    access.w_Attr() = 31;
-    const TJwwEntAttr working{7, 15, 14, 9, 5, 3, 31};
-    access.GetWorkAttr(att);
-    EXPECT_EQ(att, working);
     jg.A_Circle(0, 0, 1);
-    EXPECT_EQ(jg.EntCirc[0].att, working);
+    EXPECT_EQ(jg.EntCirc[0].att, kDefaultAttr);
+
+    ReadLines(jg, {"hhp7", "lgF", "lyE", "lc9", "lt5", "lw3", "z1", "z2", "z3", "z4", "z5"});
+    const TJwwEntAttr working{7, 15, 14, 9, 5, 3, 31};
+    jg.A_Circle(0, 0, 1);
+    EXPECT_EQ(jg.EntCirc[1].att, working);
 }
 
 TEST(Store, CopyEntAttrCopiesAllSevenFields)

@@ -2,6 +2,7 @@
 #include "util/tolerance.h"
 
 #include "platform/key_state.h"
+#include "support/scoped_state.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
 
@@ -693,11 +694,12 @@ TEST(RemoveFile, DeletesFilesAndReportsWhatItCannotDelete)
 
 TEST(EscPressed, FollowsTheKeyboard)
 {
-    platform::SetEscKeyProbe([] { return true; });
-    EXPECT_TRUE(EscPressed());
-    platform::SetEscKeyProbe([] { return false; });
+    {
+        const EscProbeScope held([] { return true; });
+        EXPECT_TRUE(EscPressed());
+    }
+    const EscProbeScope released([] { return false; });
     EXPECT_FALSE(EscPressed());
-    platform::SetEscKeyProbe(nullptr);
 }
 
 TEST(PackRGB, PutsRedLowAndLetsComponentsSpill)

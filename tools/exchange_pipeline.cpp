@@ -1,5 +1,6 @@
 #include "tools/exchange_pipeline.h"
 
+#include "exchange/visit.h"
 #include "platform/text_file.h"
 
 #include <array>
@@ -14,31 +15,17 @@ struct KindExtent {
     std::size_t length = 0;
 };
 
-template <class Record>
-KindExtent ExtentOf(int32_t count, const std::vector<Record>& array)
-{
-    return {count, array.size()};
-}
+constexpr std::size_t kKindCodes = kKindSolidG + 1;
 
 // Count and array length of every kind code; kind 0 has no array.
-std::array<KindExtent, 16> Extents(const TJGdata& jg)
+std::array<KindExtent, kKindCodes> Extents(const TJGdata& jg)
 {
-    return {KindExtent{},
-            ExtentOf(jg.EntLineN, jg.EntLine),
-            ExtentOf(jg.EntCircN, jg.EntCirc),
-            ExtentOf(jg.EntArcN, jg.EntArc),
-            ExtentOf(jg.EntTextN, jg.EntText),
-            ExtentOf(jg.EntPntN, jg.EntPnt),
-            ExtentOf(jg.EntMarkN, jg.EntMark),
-            ExtentOf(jg.EntDimN, jg.EntDim),
-            ExtentOf(jg.EntBlkN, jg.EntBlk),
-            ExtentOf(jg.EntSld2N, jg.EntSld2),
-            ExtentOf(jg.EntSld3N, jg.EntSld3),
-            ExtentOf(jg.EntSld4N, jg.EntSld4),
-            ExtentOf(jg.EntSldCN, jg.EntSldC),
-            ExtentOf(jg.EntSldEN, jg.EntSldE),
-            ExtentOf(jg.EntSldON, jg.EntSldO),
-            ExtentOf(jg.EntSldGN, jg.EntSldG)};
+    std::array<KindExtent, kKindCodes> extents{};
+    for (int32_t yn = kKindLine; yn <= kKindSolidG; ++yn)
+        VisitKind(jg, yn, [&](int32_t count, const auto& array, auto) {
+            extents[static_cast<std::size_t>(yn)] = {count, array.size()};
+        });
+    return extents;
 }
 
 bool Within(int32_t count, std::size_t length)
@@ -76,12 +63,15 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
     jg.S_Init();
     jg.SendMem(u"hd");
     WriteStore(jg, output);
-    return platform::EncodeLines(jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode);
+    return platform::EncodeLines([&jg](std::size_t i) { return jg.t_Mem[i]; }, jg.t_Mem.size(),
+                                 jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)
 {
-    return {jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN};
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < jg.t_Mem.size(); ++i) lines.emplace_back(jg.t_Mem[i]);
+    return lines;
 }
 
 }  // namespace
@@ -91,7 +81,7 @@ std::string StoreFault(const TJGdata& jg)
     if (!Within(jg.EntN, jg.EntNo.size())) return "order list count beyond its array";
     if (!Within(jg.t_MemN, jg.t_Mem.size())) return "output buffer count beyond its array";
     if (!Within(jg.t_PLineN, jg.t_PLine.size())) return "polyline buffer count beyond its array";
-    const std::array<KindExtent, 16> extents = Extents(jg);
+    const std::array<KindExtent, kKindCodes> extents = Extents(jg);
     for (std::size_t kind = 1; kind < extents.size(); ++kind) {
         if (!Within(extents[kind].count, extents[kind].length))
             return "count of kind " + std::to_string(kind) + " beyond its array";

@@ -95,13 +95,6 @@ std::optional<Arguments> Parse(int argc, char** argv, int& status)
     return arguments;
 }
 
-std::string Encode(const std::string& utf8Text, bool utf8)
-{
-    if (utf8) return "\xEF\xBB\xBF" + utf8Text;
-    platform::SetAnsiCodePage(932);
-    return platform::EncodeAnsi(platform::Utf8ToUtf16(utf8Text));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,8 +103,10 @@ int main(int argc, char** argv)
     const std::optional<Arguments> arguments = Parse(argc, argv, status);
     if (!arguments) return status;
 
-    const std::string bytes =
-        Encode(generator::GenerateSelection(arguments->options), arguments->utf8);
+    // The ANSI files are those of the host's Japanese users.
+    if (!arguments->utf8) platform::SetAnsiCodePage(932);
+    const std::string bytes = generator::EncodeSelection(
+        generator::GenerateSelection(arguments->options), arguments->utf8);
     if (arguments->output.empty()) {
         std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return std::cout.flush() ? 0 : 1;

@@ -3,6 +3,10 @@
 // solids and dimensions, with the attribute lines changing often in between.
 #include "tools/selection_generator.h"
 
+#include "exchange/format.h"
+#include "platform/code_page.h"
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -69,9 +73,6 @@ constexpr std::array<std::string_view, 3> kSupplementaryWords = {"𩸽", "𠀋",
 
 constexpr std::array<std::string_view, 4> kSeparators = {" ", "　", "", "・"};
 
-constexpr std::array<std::string_view, 10> kTextKeywords = {"ch", "cv", "cs", "cr", "co",
-                                                            "cp", "ct", "ck", "cz", "c2"};
-
 constexpr std::array<std::string_view, 4> kFonts = {"ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック",
                                                     "Arial"};
 
@@ -104,8 +105,14 @@ public:
 private:
     // Lines and fields.
     void Text(std::string_view s) { out_.append(s); }
+    // The file's keywords are ASCII.
+    void Text(std::u16string_view keyword)
+    {
+        for (const char16_t c : keyword) out_.push_back(static_cast<char>(c));
+    }
     void End() { out_.append("\r\n"); }
-    void Line(std::string_view s)
+    template <class String>
+    void Line(const String& s)
     {
         Text(s);
         End();
@@ -119,20 +126,20 @@ private:
     }
     void Hex(std::int64_t digit) { out_.push_back("0123456789ABCDEF"[digit]); }
     // A keyword with a number or a hexadecimal digit glued to it, as a line.
-    void Glued(std::string_view keyword, std::int64_t value)
+    void Glued(std::u16string_view keyword, std::int64_t value)
     {
         Text(keyword);
         Int(value);
         End();
     }
-    void GluedHex(std::string_view keyword, std::int64_t digit)
+    void GluedHex(std::u16string_view keyword, std::int64_t digit)
     {
         Text(keyword);
         Hex(digit);
         End();
     }
     // Glued(keyword, a value from lo to hi) with a chance of `percent`.
-    void Sometimes(int percent, std::string_view keyword, std::int64_t lo, std::int64_t hi)
+    void Sometimes(int percent, std::u16string_view keyword, std::int64_t lo, std::int64_t hi)
     {
         if (random_.Percent(percent)) Glued(keyword, random_.Between(lo, hi));
     }
@@ -276,32 +283,38 @@ std::string SelectionWriter::Words()
 
 void SelectionWriter::Header()
 {
-    Text("file=C:\\JWW\\図面 サンプル\\平面図-");
+    Text(keyword::kFileName);
+    Text("C:\\JWW\\図面 サンプル\\平面図-");
     Int(static_cast<std::int64_t>(random_.Between(1, 999)));
     Line(".jww");
-    Line("hk 0");
-    Text("hs");
+    Text(keyword::kAxisAngle);
+    Line(" 0");
+    Text(keyword::kGroupScales);
     for (int group = 0; group < 16; ++group) {
         out_.push_back(' ');
         Int(random_.Pick(std::array<std::int64_t, 5>{1, 20, 50, 100, 200}));
     }
     End();
-    Line("hzs 841 594");
-    for (std::string_view key : {"hcw", "hch", "hcd"}) {
+    Text(keyword::kDrawingSize);
+    Line(" 841 594");
+    for (std::u16string_view key :
+         {keyword::kSizeWidths, keyword::kSizeHeights, keyword::kSizeDValues}) {
         Text(key);
-        for (int kind = 1; kind <= 10; ++kind) Field(kind * 500 + (key == "hcd" ? 0 : 1500));
+        for (int kind = 1; kind <= 10; ++kind)
+            Field(kind * 500 + (key == keyword::kSizeDValues ? 0 : 1500));
         End();
     }
-    Line("hcc 1 1 2 2 3 3 4 4 5 5");
-    if (random_.Percent(50)) Line("bz");
-    Text("hn");
+    Text(keyword::kSizeColours);
+    Line(" 1 1 2 2 3 3 4 4 5 5");
+    if (random_.Percent(50)) Line(keyword::kDrawingScale);
+    Text(keyword::kArea);
     Field(X());
     Field(Y());
     Field(X());
     Field(Y());
     End();
     for (int point = 1; point <= 3; ++point) {
-        Text("hp");
+        Text(keyword::kIndexedPoint);
         Int(point);
         Text(random_.Pick(std::array<std::string_view, 4>{"", "-", "ln", "ci"}));
         Field(X());
@@ -309,11 +322,11 @@ void SelectionWriter::Header()
         End();
     }
     for (std::int64_t group = 0; group < 3; ++group) {
-        GluedHex("lg", group);
-        Text("lgn");
+        GluedHex(keyword::kLayerGroup, group);
+        Text(keyword::kGroupName);
         Line(random_.Pick(kJapaneseWords));
-        GluedHex("ly", random_.Between(0, 15));
-        Text("lyn");
+        GluedHex(keyword::kLayer, random_.Between(0, 15));
+        Text(keyword::kLayerName);
         Line(Words());
     }
 }
@@ -322,29 +335,29 @@ void SelectionWriter::Header()
 
 void SelectionWriter::LayerLines()
 {
-    if (random_.Percent(3)) GluedHex("lg", random_.Between(0, 15));
-    if (random_.Percent(8)) GluedHex("ly", random_.Between(0, 15));
+    if (random_.Percent(3)) GluedHex(keyword::kLayerGroup, random_.Between(0, 15));
+    if (random_.Percent(8)) GluedHex(keyword::kLayer, random_.Between(0, 15));
 }
 
 void SelectionWriter::PenLines()
 {
-    Sometimes(12, "lc", 1, 9);
-    Sometimes(4, "lt", 1, 9);
-    Sometimes(2, "lw", 1, 5);
+    Sometimes(12, keyword::kPenColour, 1, 9);
+    Sometimes(4, keyword::kLineType, 1, 9);
+    Sometimes(2, keyword::kLineWidth, 1, 5);
 }
 
 void SelectionWriter::PointColourLine()
 {
-    Sometimes(10, "pn", 1, 9);
+    Sometimes(10, keyword::kPointColour, 1, 9);
 }
 
 void SelectionWriter::TextLines()
 {
     const std::int64_t size = random_.Between(0, 99);
     if (size < 10) {
-        Glued("cn", random_.Between(1, 10));
+        Glued(keyword::kTextSize, random_.Between(1, 10));
     } else if (size < 13) {
-        Text("cn0");
+        Text(keyword::kFreeTextSize);
         Field(random_.Between(1, 20) * 500);
         Field(random_.Between(1, 20) * 500);
         Field(random_.Between(0, 4) * 250);
@@ -352,26 +365,31 @@ void SelectionWriter::TextLines()
         Int(random_.Between(1, 9));
         End();
     }
-    Sometimes(3, "cc", 0, 8);
+    Sometimes(3, keyword::kTextCc, 0, 8);
     if (random_.Percent(1)) {
-        Text("cn\"$");
+        Text(keyword::kFontWritten);
         Line(random_.Pick(kFonts));
     }
 }
 
 void SelectionWriter::SolidColourLine()
 {
-    if (random_.Percent(50))
-        Glued("lc10 ", random_.Between(0, 0xFFFFFF));
-    else
-        Sometimes(30, "lc", 1, 9);
+    if (random_.Percent(50)) {
+        Text(keyword::kSolidColour);
+        Text(" ");
+        Int(random_.Between(0, 0xFFFFFF));
+        End();
+    } else {
+        Sometimes(30, keyword::kPenColour, 1, 9);
+    }
 }
 
 void SelectionWriter::OneShotLines()
 {
-    Sometimes(2, "z", 1, 5);
+    if (random_.Percent(2))
+        Line(keyword::kAttributeBits[static_cast<std::size_t>(random_.Between(1, 5)) - 1]);
     if (random_.Percent(1)) {
-        Text("hhp");
+        Text(keyword::kIndexedPointTie);
         Int(random_.Between(1, 3));
         Line(random_.Pick(std::array<std::string_view, 3>{"", "ln", "ci"}));
     }
@@ -389,7 +407,7 @@ void SelectionWriter::LineEntity()
 
 void SelectionWriter::PointEntity()
 {
-    Text("pt");
+    Text(keyword::kPoint);
     Field(X());
     Field(Y());
     End();
@@ -397,7 +415,7 @@ void SelectionWriter::PointEntity()
 
 void SelectionWriter::MarkEntity()
 {
-    Text("pt");
+    Text(keyword::kPoint);
     Field(X());
     Field(Y());
     Field(random_.Pick(std::array<Milli, 4>{1000, 500, 1500, 2000}));
@@ -411,7 +429,7 @@ void SelectionWriter::TextEntity()
 {
     const std::string words = Words();
     const Milli length = static_cast<Milli>(words.size()) * 1500 + 1000;
-    Text(random_.Pick(kTextKeywords));
+    Text(random_.Pick(keyword::kTexts));
     Field(X());
     Field(Y());
     const std::int64_t direction = random_.Between(0, 9);
@@ -423,7 +441,7 @@ void SelectionWriter::TextEntity()
 
 void SelectionWriter::CircleEntity()
 {
-    Text("ci");
+    Text(keyword::kCircle);
     Field(X());
     Field(Y());
     Field(Length());
@@ -432,7 +450,7 @@ void SelectionWriter::CircleEntity()
 
 void SelectionWriter::ArcEntity()
 {
-    Text("ci");
+    Text(keyword::kCircle);
     Field(X());
     Field(Y());
     Field(Length());
@@ -454,17 +472,17 @@ void SelectionWriter::SolidEntity()
         square[6] = square[4];
         square[7] = square[5];
     }
-    Text("sl");
+    Text(keyword::kSolid);
     for (std::int64_t i = 0; i < corners * 2; ++i) Field(square[static_cast<std::size_t>(i)]);
     End();
 }
 
 void SelectionWriter::CircularSolidEntity()
 {
-    const std::string_view keyword =
-        random_.Pick(std::array<std::string_view, 4>{"sc", "se", "so", "sg"});
+    const std::u16string_view solid = random_.Pick(std::array<std::u16string_view, 4>{
+        keyword::kSolidC, keyword::kSolidE, keyword::kSolidO, keyword::kSolidG});
     const Milli radius = Length() + 10 * kUnit;
-    Text(keyword);
+    Text(solid);
     Field(X());
     Field(Y());
     Field(radius);
@@ -473,9 +491,9 @@ void SelectionWriter::CircularSolidEntity()
     Field(Angle());
     Field(Angle());
     out_.push_back(' ');
-    if (keyword == "sc")
+    if (solid == keyword::kSolidC)
         Int(random_.Pick(std::array<std::int64_t, 4>{0, 5, 100, -1}));
-    else if (keyword == "se")
+    else if (solid == keyword::kSolidE)
         Int(random_.Pick(std::array<std::int64_t, 2>{0, 100}));
     else
         Number(radius / 2);
@@ -486,9 +504,9 @@ void SelectionWriter::DimensionEntity()
 {
     const Milli x = X(), y = Y();
     const Milli length = Length();
-    Line("msg");
+    Line(keyword::kDimension);
     SegmentLine(x, y, x + length, y);
-    Text("cs");
+    Text(keyword::kTexts[static_cast<std::size_t>(kDimensionTextCode)]);
     Field(x + length / 2);
     Field(y + 500);
     Field(6000);
@@ -536,7 +554,7 @@ void SelectionWriter::Polyline(std::int64_t segments)
 {
     LayerLines();
     PenLines();
-    Line("pl");
+    Line(keyword::kPolyline);
     Milli x = X(), y = Y();
     for (std::int64_t i = 0; i < segments; ++i) {
         Milli x2, y2;
@@ -545,7 +563,7 @@ void SelectionWriter::Polyline(std::int64_t segments)
         x = x2;
         y = y2;
     }
-    Line("#");
+    Line(keyword::kEnd);
 }
 
 }  // namespace
@@ -573,6 +591,12 @@ std::string GenerateSelection(const SelectionOptions& options)
     }
     polylinesDueBefore(others);
     return writer.Take();
+}
+
+std::string EncodeSelection(const std::string& selection, bool utf8)
+{
+    if (utf8) return "\xEF\xBB\xBF" + selection;
+    return platform::EncodeAnsi(platform::Utf8ToUtf16(selection));
 }
 
 }  // namespace generator

@@ -25,4 +25,8 @@ struct SelectionOptions {
 // lines. UTF-8 without the byte-order mark, every line ended by CR LF.
 std::string GenerateSelection(const SelectionOptions& options);
 
+// A generated selection as the host's file: UTF-8 with the byte-order mark,
+// or in the ANSI code page in force.
+std::string EncodeSelection(const std::string& selection, bool utf8);
+
 }  // namespace generator
