@@ -206,13 +206,18 @@ std::string ReadSelection(const std::u16string& file, std::istream& in)
     return std::move(*bytes);
 }
 
+platform::LineAt AnswerLines(const TJGdata& jg)
+{
+    return [&jg](std::size_t i) { return jg.t_Mem[i]; };
+}
+
 // Why the answer could not be written, or nothing when it was.
 using WriteFailure = std::optional<std::string>;
 
 WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
 {
     const bool written = platform::EncodeLinesTo(
-                             jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
+                             AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode,
                              [&out](std::string_view part) {
                                  out.write(part.data(), static_cast<std::streamsize>(part.size()));
                                  return out.good();
@@ -238,9 +243,8 @@ std::string Aftermath(const std::u16string& output, platform::FileKind kindBefor
 WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
-    const platform::SaveResult saved =
-        platform::SaveLines(output, jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode,
-                            platform::SaveMode::ReplaceOnly);
+    const platform::SaveResult saved = platform::SaveLines(
+        output, AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode, platform::SaveMode::ReplaceOnly);
     if (saved) return std::nullopt;
     return "cannot write " + Utf8(output) + ": " + saved.error + Aftermath(output, kindBefore);
 }

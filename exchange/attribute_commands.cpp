@@ -134,12 +134,11 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
                                               size.md != w_MjsD || size.col != w_MjsC);
     if (!w_FlgMjs && size.mjs == w_Mjs && !freeSizeChanged) return;
     if (freeSize) {
-        SendMem(CommandLine(keyword::kFreeTextSize)
-                    .Real(size.mw)
-                    .Real(size.mh)
-                    .Real(size.md)
-                    .Int(size.col)
-                    .Take());
+        CommandLine(*this, keyword::kFreeTextSize)
+            .Real(size.mw)
+            .Real(size.mh)
+            .Real(size.md)
+            .Int(size.col);
         w_MjsW = size.mw;
         w_MjsH = size.mh;
         w_MjsD = size.md;
@@ -180,7 +179,7 @@ void TJGdata::S_SCol(int32_t col)
     // the pen colour or the solid colour in force differs.
     const bool penColourHolds = !w_FlgCol && w_Col == kSolidPenColour;
     if (penColourHolds && !w_FlgSCol && col == w_SlCol) return;
-    SendMem(CommandLine(keyword::kSolidColour).Int(col).Take());
+    CommandLine(*this, keyword::kSolidColour).Int(col);
     w_SlCol = col;
     w_FlgSCol = false;
     w_Col = kSolidPenColour;

@@ -1,57 +1,58 @@
 // Layout of the command lines that the writers put into the output buffer:
 // a command word, then each field after exactly one blank, no trailing blank.
+// A line is written in place at the end of the buffer, field by field.
 #pragma once
 
+#include "exchange/jww_gaibu.h"
 #include "util/my_func.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 class CommandLine {
 public:
-    // A line that starts with its first field (a plain line segment).
-    CommandLine() { text_.reserve(kTypicalLength); }
-    explicit CommandLine(std::u16string_view word)
+    // A new line of the buffer that starts with its first field (a plain
+    // line segment).
+    explicit CommandLine(TJGdata& jg) : CommandLine(jg, {}) {}
+    // A new line of the buffer that starts with `word`.
+    CommandLine(TJGdata& jg, std::u16string_view word) : lines_(jg.t_Mem), empty_(word.empty())
     {
-        text_.reserve(kTypicalLength);
-        text_.append(word);
+        jg.SendMem(word);
     }
 
     CommandLine& Real(double v)
     {
-        Separate();
-        AppendRealText(text_, v);
+        lines_.WrittenTo(WriteRealText(NextField(), v));
         return *this;
     }
 
     CommandLine& Int(int32_t v)
     {
-        Separate();
-        AppendIntText(text_, v);
+        lines_.WrittenTo(WriteIntText(NextField(), v));
         return *this;
     }
 
     // The literal tail: a blank, a double quote and the text as it stands.
     CommandLine& Quoted(std::u16string_view s)
     {
-        text_ += u" \"";
-        text_ += s;
+        char16_t* at = lines_.Room(s.size() + 2);
+        *at++ = u' ';
+        *at++ = u'"';
+        lines_.WrittenTo(std::copy(s.begin(), s.end(), at));
         return *this;
     }
 
-    // The answer holds every line at once: each keeps only the room it needs.
-    std::u16string Take() const { return std::u16string(text_); }
-
 private:
-    // Room for a command word and eight numbers of ordinary length, so that
-    // a line grows without reallocating while it is built.
-    static constexpr std::size_t kTypicalLength = 96;
-
-    void Separate()
+    // Where the next number goes, after its blank.
+    char16_t* NextField()
     {
-        if (!text_.empty()) text_ += u' ';
+        char16_t* at = lines_.Room(kLongestNumberText + 1);
+        if (!empty_) *at++ = u' ';
+        empty_ = false;
+        return at;
     }
 
-    std::u16string text_;
+    TextLines& lines_;
+    bool empty_;
 };

@@ -18,19 +18,17 @@ std::u16string_view TextWord(int32_t no)
                : keyword::kTexts[0];
 }
 
-std::u16string TextLine(int32_t no, double x1, double y1, double x2, double y2,
-                        std::u16string_view m)
+void SendTextLine(TJGdata& jg, int32_t no, double x1, double y1, double x2, double y2,
+                  std::u16string_view m)
 {
-    return CommandLine(TextWord(no)).Real(x1).Real(y1).Real(x2).Real(y2).Quoted(m).Take();
+    CommandLine(jg, TextWord(no)).Real(x1).Real(y1).Real(x2).Real(y2).Quoted(m);
 }
 
 // Circular solids write their h and ka before the angles, unlike arcs.
-CommandLine CircularSolid(std::u16string_view word, double x, double y, double r, double h,
-                          double ka, double sa, double da)
+CommandLine CircularSolid(TJGdata& jg, std::u16string_view word, double x, double y, double r,
+                          double h, double ka, double sa, double da)
 {
-    CommandLine line(word);
-    line.Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da);
-    return line;
+    return CommandLine(jg, word).Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da);
 }
 
 }  // namespace
@@ -40,17 +38,17 @@ CommandLine CircularSolid(std::u16string_view word, double x, double y, double r
 void TJGdata::S_Line(double x1, double y1, double x2, double y2)
 {
     if (PointsCoincide(x1, y1, x2, y2)) return;
-    SendMem(CommandLine().Real(x1).Real(y1).Real(x2).Real(y2).Take());
+    CommandLine(*this).Real(x1).Real(y1).Real(x2).Real(y2);
 }
 
 void TJGdata::S_PLineStart()
 {
-    SendMem(std::u16string(keyword::kPolyline));
+    SendMem(keyword::kPolyline);
 }
 
 void TJGdata::S_PLineEnd()
 {
-    SendMem(std::u16string(keyword::kEnd));
+    SendMem(keyword::kEnd);
 }
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2)
@@ -82,18 +80,17 @@ void TJGdata::S_PLineReset()
 
 void TJGdata::S_Ten(double x, double y)
 {
-    SendMem(CommandLine(keyword::kPoint).Real(x).Real(y).Take());
+    CommandLine(*this, keyword::kPoint).Real(x).Real(y);
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 {
-    SendMem(CommandLine(keyword::kPoint)
-                .Real(x)
-                .Real(y)
-                .Real(NormalMarkScale(bai))
-                .Real(ang)
-                .Int(NormalMarkCode(cod))
-                .Take());
+    CommandLine(*this, keyword::kPoint)
+        .Real(x)
+        .Real(y)
+        .Real(NormalMarkScale(bai))
+        .Real(ang)
+        .Int(NormalMarkCode(cod));
 }
 
 // ---- Circles and arcs
@@ -101,21 +98,13 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 void TJGdata::S_Circle(double x, double y, double r)
 {
     if (!ExceedsTolerance(r)) return;
-    SendMem(CommandLine(keyword::kCircle).Real(x).Real(y).Real(r).Take());
+    CommandLine(*this, keyword::kCircle).Real(x).Real(y).Real(r);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka)
 {
     if (IsDegenerateSector(r, h)) return;
-    SendMem(CommandLine(keyword::kCircle)
-                .Real(x)
-                .Real(y)
-                .Real(r)
-                .Real(sa)
-                .Real(ea)
-                .Real(h)
-                .Real(ka)
-                .Take());
+    CommandLine(*this, keyword::kCircle).Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka);
 }
 
 // ---- Texts and dimensions
@@ -124,7 +113,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m)
 {
     if (IsNullVector(x2, y2) || IsBlankText(m)) return;
-    SendMem(TextLine(no, x1, y1, x2, y2, m));
+    SendTextLine(*this, no, x1, y1, x2, y2, m);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -132,9 +121,9 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 {
     if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
     const std::u16string text = DimensionText(m, lx1, ly1, lx2, ly2);
-    SendMem(std::u16string(keyword::kDimension));
-    SendMem(CommandLine().Real(lx1).Real(ly1).Real(lx2).Real(ly2).Take());
-    SendMem(TextLine(kDimensionTextCode, tx1, ty1, tx2, ty2, text));
+    SendMem(keyword::kDimension);
+    CommandLine(*this).Real(lx1).Real(ly1).Real(lx2).Real(ly2);
+    SendTextLine(*this, kDimensionTextCode, tx1, ty1, tx2, ty2, text);
 }
 
 // ---- Solids
@@ -142,14 +131,13 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2)
 {
     if (PointsCoincide(x1, y1, x2, y2)) return;
-    SendMem(CommandLine(keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2).Take());
+    CommandLine(*this, keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3)
 {
     if (IsDegenerateTriangle(x1, y1, x2, y2, x3, y3)) return;
-    SendMem(
-        CommandLine(keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Take());
+    CommandLine(*this, keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -158,16 +146,15 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
     ReduceSolid4(
         x1, y1, x2, y2, x3, y3, x4, y4, [this](auto... corners) { S_Solid3(corners...); },
         [&] {
-            SendMem(CommandLine(keyword::kSolid)
-                        .Real(x1)
-                        .Real(y1)
-                        .Real(x2)
-                        .Real(y2)
-                        .Real(x3)
-                        .Real(y3)
-                        .Real(x4)
-                        .Real(y4)
-                        .Take());
+            CommandLine(*this, keyword::kSolid)
+                .Real(x1)
+                .Real(y1)
+                .Real(x2)
+                .Real(y2)
+                .Real(x3)
+                .Real(y3)
+                .Real(x4)
+                .Real(y4);
         });
 }
 
@@ -175,26 +162,26 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
                        int32_t cod)
 {
     if (IsDegenerateSector(r, h) || !IsSolidCCode(cod)) return;
-    SendMem(CircularSolid(keyword::kSolidC, x, y, r, h, ka, sa, da).Int(cod).Take());
+    CircularSolid(*this, keyword::kSolidC, x, y, r, h, ka, sa, da).Int(cod);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod)
 {
     if (IsDegenerateSector(r, h) || !IsSolidECode(cod)) return;
-    SendMem(CircularSolid(keyword::kSolidE, x, y, r, h, ka, sa, da).Int(cod).Take());
+    CircularSolid(*this, keyword::kSolidE, x, y, r, h, ka, sa, da).Int(cod);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
     if (IsDegenerateRing(r, h, ri)) return;
-    SendMem(CircularSolid(keyword::kSolidO, x, y, r, h, ka, sa, da).Real(ri).Take());
+    CircularSolid(*this, keyword::kSolidO, x, y, r, h, ka, sa, da).Real(ri);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri)
 {
     if (IsDegenerateRing(r, h, ri)) return;
-    SendMem(CircularSolid(keyword::kSolidG, x, y, r, h, ka, sa, da).Real(ri).Take());
+    CircularSolid(*this, keyword::kSolidG, x, y, r, h, ka, sa, da).Real(ri);
 }

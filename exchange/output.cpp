@@ -9,14 +9,19 @@
 
 #include <utility>
 
-void TJGdata::SendMem(const std::u16string& s)
+void TJGdata::SendMem(std::u16string_view s)
 {
-    SendMem(std::u16string(s));
-}
-
-void TJGdata::SendMem(std::u16string&& s)
-{
-    GrowByOne(t_MemN, t_Mem) = std::move(s);
+    const auto count = static_cast<std::size_t>(std::max(t_MemN, 0));
+    if (t_Mem.size() == count) {
+        t_Mem.push_back(s);
+    } else {
+        // The caller changed the count: the lines beyond it go, or empty
+        // ones fill up to it. `s` may be one of those that go.
+        const std::u16string line(s);
+        t_Mem.resize(count);
+        t_Mem.push_back(line);
+    }
+    t_MemN = static_cast<int32_t>(t_Mem.size());
 }
 
 void TJGdata::S_Init()
@@ -37,22 +42,24 @@ void TJGdata::S_Comment(const std::u16string& s)
 
 void TJGdata::S_Area()
 {
-    SendMem(CommandLine(keyword::kArea).Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).Take());
+    CommandLine(*this, keyword::kArea).Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2);
 }
 
 void TJGdata::StopJwwGaibu()
 {
     t_MemN = 0;
-    std::vector<std::u16string>().swap(t_Mem);
+    t_Mem.clear();
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
-    static const std::vector<std::u16string> kEmptyAnswer{std::u16string(keyword::kEmptyAnswer)};
-    const bool empty = t_MemN == 0;
-    const std::vector<std::u16string>& lines = empty ? kEmptyAnswer : t_Mem;
-    const std::size_t count = empty ? 1 : static_cast<std::size_t>(t_MemN);
-    if (platform::SaveLines(fn, lines, count, MojiCode, platform::SaveMode::InPlaceFallback))
+    // A count that a caller raised beyond the lines has no more lines.
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(t_MemN, 0)), t_Mem.size());
+    const platform::LineAt line = [this, count](std::size_t i) {
+        return count == 0 ? keyword::kEmptyAnswer : t_Mem[i];
+    };
+    if (platform::SaveLines(fn, line, std::max(count, std::size_t{1}), MojiCode,
+                            platform::SaveMode::InPlaceFallback))
         return true;
     // No way of writing the answer worked. The host must not read an old
     // selection back as the answer: it would draw every entity a second time.

@@ -50,13 +50,13 @@ bool AbortRequested(int32_t position)
 // Room for the lines that a store of `entities` will most likely take,
 // reserved at once: a buffer of a million lines would otherwise be copied
 // each time it doubles. Room left unused costs address space only.
-void ReserveLines(std::vector<std::u16string>& buffer, int32_t count, int32_t entities)
+void ReserveLines(TextLines& buffer, int32_t count, int32_t entities)
 {
     constexpr std::size_t kLinesPerEntity = 2;
     const std::size_t expected = static_cast<std::size_t>(std::max(count, 0)) +
                                  kLinesPerEntity * static_cast<std::size_t>(std::max(entities, 0)) +
                                  2;
-    buffer.reserve(std::max(buffer.capacity(), expected));
+    buffer.reserve(expected);
 }
 
 // The curve number of the entity behind `entry`: 0 for anything but a line
@@ -316,7 +316,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     ReserveLines(t_Mem, t_MemN, EntN);
-    if (Zusun) SendMem(std::u16string(keyword::kDrawingScale));
+    if (Zusun) SendMem(keyword::kDrawingScale);
     for (int32_t i = 0; i < EntN; ++i) {
         if (AbortRequested(i)) {
             StopJwwGaibu();
@@ -332,7 +332,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     ReserveLines(t_Mem, t_MemN, EntN);
-    if (Zusun) SendMem(std::u16string(keyword::kDrawingScale));
+    if (Zusun) SendMem(keyword::kDrawingScale);
 
     std::vector<CurveMember> curveLines;
     bool aborted = false;

@@ -105,11 +105,11 @@ SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMod
     return inPlace ? inPlace : replaced;
 }
 
-SaveResult SaveLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                     std::size_t count, bool utf8, SaveMode mode)
+SaveResult SaveLines(const std::u16string& path, const LineAt& line, std::size_t count, bool utf8,
+                     SaveMode mode)
 {
     return SaveFile(
-        path, [&](const ByteSink& put) { return EncodeLinesTo(lines, count, utf8, put); }, mode);
+        path, [&](const ByteSink& put) { return EncodeLinesTo(line, count, utf8, put); }, mode);
 }
 
 }  // namespace platform

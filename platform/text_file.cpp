@@ -156,10 +156,10 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
     return lines;
 }
 
-std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
+std::string EncodeLines(const LineAt& line, std::size_t count, bool utf8)
 {
     std::string bytes;
-    EncodeLinesTo(lines, count, utf8, [&bytes](std::string_view part) {
+    EncodeLinesTo(line, count, utf8, [&bytes](std::string_view part) {
         bytes += part;
         return true;
     });
@@ -168,19 +168,18 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t co
 
 // The code page converter is called once a slice, which costs far less than
 // a call a line.
-bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
-                   const ByteSink& put)
+bool EncodeLinesTo(const LineAt& line, std::size_t count, bool utf8, const ByteSink& put)
 {
     constexpr std::size_t kSlice = 1 << 14;
-    count = std::min(count, lines.size());
     if (utf8) {
         std::string bytes(kUtf8Mark);
         for (std::size_t i = 0; i < count; ++i) {
             // Room for the most that a line can take, three bytes a unit;
             // then cut to what it took.
+            const std::u16string_view text = line(i);
             const std::size_t at = bytes.size();
-            bytes.resize(at + 3 * lines[i].size() + 2);
-            char* out = WriteUtf8(lines[i], bytes.data() + at);
+            bytes.resize(at + 3 * text.size() + 2);
+            char* out = WriteUtf8(text, bytes.data() + at);
             *out++ = '\r';
             *out++ = '\n';
             bytes.resize(static_cast<std::size_t>(out - bytes.data()));
@@ -193,7 +192,7 @@ bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, 
     }
     std::u16string slice;
     for (std::size_t i = 0; i < count; ++i) {
-        slice += lines[i];
+        slice += line(i);
         slice += u"\r\n";
         if (slice.size() >= kSlice) {
             if (!put(EncodeSlice(slice))) return false;

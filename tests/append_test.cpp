@@ -724,7 +724,8 @@ TEST(AppendGrowth, ExplicitAttributesFromTheStoreSurviveReallocation)
 }
 
 // An operation that takes a text, the array that it grows, and where that
-// array keeps the text of its record or line `i`.
+// array keeps the text of its record `i`. The output buffer's own lines are
+// sent again in output_test.cpp.
 struct StoredTextCase {
     const char* what;
     void (*call)(TJGdata&, const std::u16string&);
@@ -748,15 +749,6 @@ const std::u16string& DimTextAt(const TJGdata& jg, std::size_t i)
 {
     return jg.EntDim[i].txt.st;
 }
-int32_t LineCount(const TJGdata& jg)
-{
-    return jg.t_MemN;
-}
-const std::u16string& LineAt(const TJGdata& jg, std::size_t i)
-{
-    return jg.t_Mem[i];
-}
-
 const StoredTextCase kStoredTextCases[] = {
     {"A_Text", [](TJGdata& jg, const std::u16string& s) { jg.A_Text(1, 0, 0, 1, 0, s); }, TextCount,
      TextAt},
@@ -768,13 +760,6 @@ const StoredTextCase kStoredTextCases[] = {
     {"A_Dim with attributes",
      [](TJGdata& jg, const std::u16string& s) { jg.A_Dim(kExplicit, 0, 0, 3, 4, 0, 0, 1, 0, s); },
      DimCount, DimTextAt},
-    {"SendMem", [](TJGdata& jg, const std::u16string& s) { jg.SendMem(s); }, LineCount, LineAt},
-    {"S_Comment", [](TJGdata& jg, const std::u16string& s) { jg.S_Comment(s); }, LineCount, LineAt},
-    {"S_Font", [](TJGdata& jg, const std::u16string& s) { jg.S_Font(s); }, LineCount, LineAt},
-    {"S_Text", [](TJGdata& jg, const std::u16string& s) { jg.S_Text(1, 0, 0, 1, 0, s); }, LineCount,
-     LineAt},
-    {"S_Dim", [](TJGdata& jg, const std::u16string& s) { jg.S_Dim(0, 0, 3, 4, 0, 0, 1, 0, s); },
-     LineCount, LineAt},
 };
 
 // The same call with a copy of the stored text gives the same result as with
@@ -786,16 +771,8 @@ TEST(AppendGrowth, TextsFromTheStoreSurviveReallocation)
         SCOPED_TRACE(c.what);
         TJGdata jg;
         TJGdata twin;
-        for (TJGdata* store : {&jg, &twin}) {
-            // Writers that write a line only on a change, or several lines,
-            // would not fill the buffer to the block exactly.
-            while (c.count(*store) < kBlock) {
-                if (c.count == LineCount)
-                    store->SendMem(text);
-                else
-                    c.call(*store, text);
-            }
-        }
+        for (TJGdata* store : {&jg, &twin})
+            while (c.count(*store) < kBlock) c.call(*store, text);
         c.call(jg, c.textAt(jg, 0));
         c.call(twin, std::u16string(c.textAt(twin, 0)));
         ASSERT_GT(c.count(jg), kBlock);

@@ -29,24 +29,55 @@ std::vector<fs::path> FolderEntries(const TempDir& dir)
     return entries;
 }
 
-TEST(OutputBuffer, GrowsInBlocksOfAThousandLines)
+// The answer holds the counted lines. A tool that lowers the count drops
+// the lines beyond it, one that raises it gets empty lines up to it, and
+// the next line goes right after the count.
+TEST(OutputBuffer, TheCountSaysWhichLinesTheAnswerHolds)
+{
+    const struct {
+        const char* name;
+        int32_t count;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"kept", 3, {"a", "b", "c", "next"}},
+        {"lowered", 1, {"a", "next"}},
+        {"raised", 5, {"a", "b", "c", "", "", "next"}},
+        {"negative", -2, {"next"}},
+    };
+    for (const auto& c : cases) {
+        TJGdata jg;
+        for (const char16_t* line : {u"a", u"b", u"c"}) jg.SendMem(line);
+        jg.t_MemN = c.count;
+        jg.SendMem(u"next");
+        EXPECT_EQ(BufferLines(jg), c.expected) << c.name;
+
+        TempDir dir;
+        ASSERT_TRUE(jg.SaveTempFile(dir.File("JWC_TEMP.TXT")));
+        std::string bytes;
+        for (const std::string& line : c.expected) bytes += line + "\r\n";
+        EXPECT_EQ(ReadBytes(dir.path() + "/JWC_TEMP.TXT"), bytes) << c.name;
+    }
+}
+
+// Lines of the buffer itself may be sent again, also while the buffer
+// moves on to new blocks and after the count dropped them.
+TEST(OutputBuffer, SendsItsOwnLinesAgain)
 {
     TJGdata jg;
-    for (int i = 0; i < 999; ++i) jg.SendMem(u"x");
-    const std::u16string* block = jg.t_Mem.data();
-    jg.SendMem(u"x");
-    EXPECT_EQ(jg.t_Mem.data(), block) << "the 1000th line must not reallocate";
-    jg.SendMem(u"last");
-    EXPECT_EQ(jg.t_MemN, 1001);
-    EXPECT_GE(jg.t_Mem.capacity(), 2000u);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        jg.SendMem(U16("line " + std::to_string(i)));
+        expected.push_back("line " + std::to_string(i));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        jg.SendMem(jg.t_Mem[static_cast<std::size_t>(i)]);
+        expected.push_back(expected[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(BufferLines(jg), expected);
 
-    // The file holds the counted lines, no more.
-    TempDir dir;
-    ASSERT_TRUE(jg.SaveTempFile(dir.File("JWC_TEMP.TXT")));
-    std::string expected;
-    for (int i = 0; i < 1000; ++i) expected += "x\r\n";
-    expected += "last\r\n";
-    EXPECT_EQ(ReadBytes(dir.path() + "/JWC_TEMP.TXT"), expected);
+    jg.t_MemN = 1;
+    jg.SendMem(jg.t_Mem[5999]);
+    EXPECT_EQ(BufferLines(jg), (std::vector<std::string>{"line 0", "line 2999"}));
 }
 
 TEST(OutputBuffer, CommentAndArea)

@@ -402,11 +402,11 @@ TEST(EncodeLines, EndsEveryLineWithCrLf)
 {
     const CodePageScope japanese(932);
     const std::vector<std::u16string> lines = {u"hd", u"点", u"", u"unused"};
-    EXPECT_EQ(platform::EncodeLines(lines, 3, true), "\xEF\xBB\xBFhd\r\n点\r\n\r\n");
-    EXPECT_EQ(platform::EncodeLines(lines, 3, false), "hd\r\n\x93\x5F\r\n\r\n");
-    EXPECT_EQ(platform::EncodeLines(lines, 0, true), "\xEF\xBB\xBF");
-    EXPECT_EQ(platform::EncodeLines(lines, 0, false), "");
-    EXPECT_EQ(platform::EncodeLines(lines, 99, false), "hd\r\n\x93\x5F\r\n\r\nunused\r\n");
+    const platform::LineAt line = platform::LinesOf(lines);
+    EXPECT_EQ(platform::EncodeLines(line, 3, true), "\xEF\xBB\xBFhd\r\n点\r\n\r\n");
+    EXPECT_EQ(platform::EncodeLines(line, 3, false), "hd\r\n\x93\x5F\r\n\r\n");
+    EXPECT_EQ(platform::EncodeLines(line, 0, true), "\xEF\xBB\xBF");
+    EXPECT_EQ(platform::EncodeLines(line, 0, false), "");
 }
 
 // A large answer is encoded in parts; the parts must join up exactly.
@@ -420,8 +420,9 @@ TEST(EncodeLines, EncodesLargeAnswersAsOneText)
                         std::u16string(static_cast<std::size_t>(i % 7), u'x'));
         joined += lines.back() + u"\r\n";
     }
-    EXPECT_EQ(platform::EncodeLines(lines, lines.size(), false), platform::EncodeAnsi(joined));
-    EXPECT_EQ(platform::EncodeLines(lines, lines.size(), true),
+    EXPECT_EQ(platform::EncodeLines(platform::LinesOf(lines), lines.size(), false),
+              platform::EncodeAnsi(joined));
+    EXPECT_EQ(platform::EncodeLines(platform::LinesOf(lines), lines.size(), true),
               "\xEF\xBB\xBF" + platform::Utf16ToUtf8(joined));
 }
 
@@ -462,7 +463,8 @@ TEST(TextFile, LinesSurviveAWriteAndARead)
     const std::vector<std::u16string> lines = {u"hd", u"ch 1.5 -2 1 0 \"図面ｱ", u"", u"pt 0 0"};
     TempDir dir;
     for (const bool utf8 : {true, false}) {
-        ASSERT_TRUE(Save(dir.File("t.txt"), platform::EncodeLines(lines, 4, utf8)));
+        ASSERT_TRUE(
+            Save(dir.File("t.txt"), platform::EncodeLines(platform::LinesOf(lines), 4, utf8)));
         const auto decoded = platform::ReadTextFile(dir.File("t.txt"));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi);

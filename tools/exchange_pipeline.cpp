@@ -63,12 +63,15 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
     jg.S_Init();
     jg.SendMem(u"hd");
     WriteStore(jg, output);
-    return platform::EncodeLines(jg.t_Mem, static_cast<std::size_t>(jg.t_MemN), jg.MojiCode);
+    return platform::EncodeLines([&jg](std::size_t i) { return jg.t_Mem[i]; }, jg.t_Mem.size(),
+                                 jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)
 {
-    return {jg.t_Mem.begin(), jg.t_Mem.begin() + jg.t_MemN};
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < jg.t_Mem.size(); ++i) lines.emplace_back(jg.t_Mem[i]);
+    return lines;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // its "length"; its count field alone says how many elements are valid.
 #pragma once
 
+#include "exchange/text_lines.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -246,7 +248,7 @@ public:
 
     // ---- Buffers
     int32_t t_MemN = 0;
-    std::vector<std::u16string> t_Mem;  // output buffer, one command line each
+    TextLines t_Mem;  // output buffer: line i is t_Mem[i], a std::u16string_view
     int32_t t_PLineN = 0;
     std::vector<TJwwPLine> t_PLine;  // polyline buffer
 
@@ -277,8 +279,7 @@ public:
     // first, then S_Init.
     void S_Init();
     // Adds one line of the caller's own to the output buffer.
-    void SendMem(const std::u16string& s);
-    void SendMem(std::u16string&& s);  // takes the line over without a copy
+    void SendMem(std::u16string_view s);
     // Adds the comment line "h#" + s.
     void S_Comment(const std::u16string& s);
     // Adds the "hn" line of AreaX1, AreaY1, AreaX2, AreaY2.

@@ -43,7 +43,7 @@ SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMod
 
 // SaveFile of EncodeLines(lines, count, utf8), encoded and written a slice at
 // a time: a large answer is never held encoded as a whole.
-SaveResult SaveLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                     std::size_t count, bool utf8, SaveMode mode);
+SaveResult SaveLines(const std::u16string& path, const LineAt& line, std::size_t count, bool utf8,
+                     SaveMode mode);
 
 }  // namespace platform

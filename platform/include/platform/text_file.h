@@ -36,9 +36,20 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 TextEncoding DecodeTextLines(std::string_view bytes,
                              const std::function<void(std::u16string_view)>& line);
 
-// Encodes lines, each followed by CR LF, as UTF-8 with the mark EF BB BF or
-// in the ANSI code page without a mark ("?" for what it cannot encode).
-std::string EncodeLines(const std::vector<std::u16string>& lines, std::size_t count, bool utf8);
+// Line i of the lines to write, for every i below their count: an answer's
+// lines need not be held as strings.
+using LineAt = std::function<std::u16string_view(std::size_t)>;
+
+// The lines of a vector as a LineAt; the vector must outlive it.
+inline LineAt LinesOf(const std::vector<std::u16string>& lines)
+{
+    return [&lines](std::size_t i) { return std::u16string_view(lines[i]); };
+}
+
+// Encodes lines 0 to count - 1, each followed by CR LF, as UTF-8 with the
+// mark EF BB BF or in the ANSI code page without a mark ("?" for what it
+// cannot encode).
+std::string EncodeLines(const LineAt& line, std::size_t count, bool utf8);
 
 // Hands a part of the encoded text to its destination; false when the part
 // could not be taken.
@@ -46,8 +57,7 @@ using ByteSink = std::function<bool(std::string_view part)>;
 
 // EncodeLines a slice of many lines at a time, each slice's bytes handed to
 // `put`; false as soon as `put` is.
-bool EncodeLinesTo(const std::vector<std::u16string>& lines, std::size_t count, bool utf8,
-                   const ByteSink& put);
+bool EncodeLinesTo(const LineAt& line, std::size_t count, bool utf8, const ByteSink& put);
 
 // What the text files read and written lost to the ANSI code page.
 struct TextLosses {

@@ -1,0 +1,81 @@
+#include "exchange/text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lines of every length that the blocks must hold: empty ones, short ones
+// by the thousand, and one longer than any block.
+std::vector<std::u16string> MixedLines()
+{
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < 20000; ++i)
+        lines.push_back(std::u16string(i % 97, static_cast<char16_t>(u'a' + i % 26)));
+    lines[7000] = std::u16string(600000, u'長');
+    lines[7001].clear();
+    return lines;
+}
+
+void ExpectLines(const TextLines& lines, const std::vector<std::u16string>& expected)
+{
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << i;
+}
+
+TEST(TextLines, GivesBackEveryLineAcrossBlocks)
+{
+    const std::vector<std::u16string> expected = MixedLines();
+    TextLines lines;
+    EXPECT_TRUE(lines.empty());
+    for (const std::u16string& line : expected) lines.push_back(line);
+    ExpectLines(lines, expected);
+}
+
+// A line written piece by piece moves to a new block when its own fills up,
+// and takes what it already holds along; the lines before it stay.
+TEST(TextLines, WritesTheLastLineInPlaceAcrossBlocks)
+{
+    TextLines lines;
+    std::vector<std::u16string> expected;
+    for (int line = 0; line < 300; ++line) {
+        lines.push_back(u"w");
+        std::u16string text = u"w";
+        for (int piece = 0; piece < line * 7; ++piece) {
+            const std::u16string more =
+                u" " + std::u16string(static_cast<std::size_t>(piece % 11), u'x');
+            char16_t* at = lines.Room(more.size() + 5);
+            lines.WrittenTo(std::copy(more.begin(), more.end(), at));
+            text += more;
+        }
+        expected.push_back(text);
+    }
+    ExpectLines(lines, expected);
+}
+
+TEST(TextLines, ShrinksGrowsAndClears)
+{
+    std::vector<std::u16string> expected = MixedLines();
+    TextLines lines;
+    for (const std::u16string& line : expected) lines.push_back(line);
+
+    for (const std::size_t count : {std::size_t{12000}, std::size_t{7001}, std::size_t{5}}) {
+        lines.resize(count);
+        expected.resize(count);
+        ExpectLines(lines, expected);
+    }
+    lines.push_back(u"after");
+    lines.resize(9);
+    expected.push_back(u"after");
+    expected.resize(9);
+    ExpectLines(lines, expected);
+
+    lines.clear();
+    EXPECT_TRUE(lines.empty());
+    lines.push_back(u"again");
+    ExpectLines(lines, {u"again"});
+}
+
+}  // namespace
