@@ -5,6 +5,7 @@
 #include "exchange/jww_gaibu.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,13 @@
 // more than the appends themselves. Only the elements up to the count are
 // made: the counts alone say which elements are valid, and a small store
 // would otherwise clear and fault in a block of every kind that it holds.
+// The first block of large records (texts, dimensions) is cut to what the
+// allocators keep in their pools: a block of 128 KiB or more is mapped afresh
+// and unmapped when it is freed (by the sanitizers' allocator always, by
+// glibc's until its threshold adapts); under the sanitizers that made a
+// small store with a text cost three times what reading it did.
+inline constexpr std::size_t kPooledBlockBytes = std::size_t{120} << 10;
+
 template <class T>
 T& GrowByOne(int32_t& count, std::vector<T>& array)
 {
@@ -23,7 +31,8 @@ T& GrowByOne(int32_t& count, std::vector<T>& array)
     if (index < array.size()) return array[index];
     if (index >= array.capacity()) {
         const std::size_t block = (index + 1000) / 1000 * 1000;
-        array.reserve(std::max(block, array.capacity() * 4));
+        const std::size_t pooled = std::max(index + 1, kPooledBlockBytes / sizeof(T));
+        array.reserve(std::max(std::min(block, pooled), array.capacity() * 4));
     }
     array.resize(index + 1);
     return array[index];
