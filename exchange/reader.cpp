@@ -1,8 +1,11 @@
 // The reader: loads an exchange file into the store, one line at a time.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "format.h"
 #include "growth.h"
 #include "platform/file_system.h"
@@ -62,6 +65,103 @@ int32_t HexDigit(std::u16string_view text, std::size_t at)
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     return 0;
+}
+
+// ---- Room for a file's entities
+
+// The kinds of entity that a line may add, by its first word.
+struct EntityWord {
+    std::u16string_view word;
+    std::array<TJwwKind, 3> kinds;  // kKindRemoved where there are fewer
+};
+
+const EntityWord kEntityWords[] = {
+    {keyword::kPoint, {kKindPoint, kKindMark}},
+    {keyword::kCircle, {kKindCircle, kKindArc}},
+    {keyword::kTexts[0], {kKindText}},
+    {keyword::kTexts[1], {kKindText}},
+    {keyword::kTexts[2], {kKindText, kKindDim}},
+    {keyword::kTexts[3], {kKindText}},
+    {keyword::kTexts[4], {kKindText}},
+    {keyword::kTexts[5], {kKindText}},
+    {keyword::kTexts[6], {kKindText}},
+    {keyword::kTexts[7], {kKindText}},
+    {keyword::kTexts[8], {kKindText}},
+    {keyword::kTexts[9], {kKindText}},
+    {keyword::kBlock, {kKindBlock}},
+    {keyword::kSolid, {kKindSolid2, kKindSolid3, kKindSolid4}},
+    {keyword::kSolidC, {kKindSolidC}},
+    {keyword::kSolidE, {kKindSolidE}},
+    {keyword::kSolidO, {kKindSolidO}},
+    {keyword::kSolidG, {kKindSolidG}},
+};
+
+// How many entities of each kind, and in all, a file may add: counted from
+// the first word of each line before the file is read. The count is one
+// from above: a "pt" line counts as a point and as a marker, an "sl" line
+// as each kind of solid.
+struct EntityEstimate {
+    std::array<std::size_t, kKindSolidG + 1> byKind{};
+    std::size_t entities = 0;
+};
+
+// Whether the bytes of a word spell `keyword`, which is ASCII: UTF-8 and the
+// ANSI code pages keep it as it is.
+bool Spells(std::string_view bytes, std::u16string_view keyword)
+{
+    return std::equal(bytes.begin(), bytes.end(), keyword.begin(), keyword.end(),
+                      [](char b, char16_t c) { return static_cast<unsigned char>(b) == c; });
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Counts the kinds of entity that `line` may add; true when it may add one.
+bool CountLine(std::string_view line, EntityEstimate& estimate)
+{
+    std::size_t start = 0;
+    while (start < line.size() && IsBlank(line[start])) ++start;
+    if (start == line.size()) return false;
+    const char first = line[start];
+    if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
+        ++estimate.byKind[kKindLine];
+        return true;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '"') ++end;
+    const std::string_view word = line.substr(start, end - start);
+    for (const EntityWord& entry : kEntityWords) {
+        if (entry.word[0] != first || !Spells(word, entry.word)) continue;
+        for (const TJwwKind kind : entry.kinds) ++estimate.byKind[kind];
+        return true;
+    }
+    return false;
+}
+
+EntityEstimate EstimateEntities(std::string_view bytes)
+{
+    EntityEstimate estimate;
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());
+        if (CountLine(bytes.substr(begin, end - begin), estimate)) ++estimate.entities;
+        begin = end + 1;
+    }
+    return estimate;
+}
+
+// Every array that the file adds to reserved once, so that none is copied
+// while it grows: on a large file the copies, each into fresh memory, cost
+// more than the reading itself, and each leaves a hole behind.
+void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
+{
+    jg.EntNo.reserve(jg.EntNo.size() + estimate.entities);
+    for (int32_t kind = kKindLine; kind <= kKindSolidG; ++kind) {
+        VisitKind(jg, kind, [&](const int32_t&, auto& array, auto) {
+            array.reserve(array.size() + estimate.byKind[static_cast<std::size_t>(kind)]);
+        });
+    }
 }
 
 }  // namespace
@@ -695,6 +795,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
 
 void TJGdata::OpenTempText(std::string_view bytes)
 {
+    ReserveForEntities(*this, EstimateEntities(bytes));
     TokenList tokens;
     const platform::TextEncoding encoding = platform::DecodeTextLines(
         bytes, [&](std::u16string_view line) { ParseLine(line, tokens); });
