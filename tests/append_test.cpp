@@ -227,15 +227,7 @@ TEST(AppendSetters, LeaveTheChangeFlagsAlone)
             if (!forced) {
                 // Every attribute written once; the solid colour last, so
                 // that pen colour 10 holds with it.
-                jg.S_LGrp(0);
-                jg.S_Lay(0);
-                jg.S_Col(1, 0);
-                jg.S_Ltp(1, 0);
-                jg.S_Wid(0);
-                jg.S_Mjs(1, 2, 2, 0, 1, 0);
-                jg.S_Mbs(0);
-                jg.S_Font(u"<x>");
-                jg.S_PCol(1, 0);
+                WriteStartingAttributes(jg);
                 jg.S_SCol(0);
                 jg.StopJwwGaibu();
             }

@@ -1,4 +1,3 @@
-#include "format.h"
 #include "support/store_view.h"
 #include "support/text.h"
 
@@ -294,27 +293,16 @@ TEST(AttributeCommands, ResetForcesEveryKindAgain)
     TJGdata jg;
     jg.WidF = true;
     jg.S_Init();
-    const auto writeDefaults = [&jg] {
-        jg.S_LGrp(0);
-        jg.S_Lay(0);
-        jg.S_Col(1, 0);
-        jg.S_Ltp(1, 0);
-        jg.S_Wid(0);
-        jg.S_Mjs(1, 2, 2, 0, 1, 0);
-        jg.S_Mbs(0);
-        jg.S_Font(std::u16string(kStandardFont));
-        jg.S_PCol(1, 0);
-    };
-    writeDefaults();
+    WriteStartingAttributes(jg);
     const std::vector<std::string> first = BufferLines(jg);
     EXPECT_EQ(first, (std::vector<std::string>{"lg0", "ly0", "lc1", "lt1", "lw0", "cn1", "cc0",
                                                "cn\"$<ＭＳ ゴシック>", "pn1"}));
-    writeDefaults();
+    WriteStartingAttributes(jg);
     EXPECT_EQ(BufferLines(jg), first);
 
     jg.S_Init();
     jg.S_Init();
-    writeDefaults();
+    WriteStartingAttributes(jg);
     std::vector<std::string> twice = first;
     twice.insert(twice.end(), first.begin(), first.end());
     EXPECT_EQ(BufferLines(jg), twice);

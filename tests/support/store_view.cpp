@@ -13,6 +13,19 @@ std::vector<std::string> BufferLines(const TJGdata& jg)
     return lines;
 }
 
+void WriteStartingAttributes(TJGdata& jg)
+{
+    jg.S_LGrp(0);
+    jg.S_Lay(0);
+    jg.S_Col(1, 0);
+    jg.S_Ltp(1, 0);
+    jg.S_Wid(0);
+    jg.S_Mjs(1, 2, 2, 0, 1, 0);
+    jg.S_Mbs(0);
+    jg.S_Font(u"<ＭＳ ゴシック>");
+    jg.S_PCol(1, 0);
+}
+
 const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& entry)
 {
     const TJwwEntAttr* att = nullptr;

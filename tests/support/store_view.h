@@ -10,6 +10,10 @@
 // The lines of the output buffer, 0 to t_MemN - 1, as UTF-8.
 std::vector<std::string> BufferLines(const TJGdata& jg);
 
+// Writes each attribute command but the solid colour's, with the values that
+// S_Init starts from (widths only after a file with widths).
+void WriteStartingAttributes(TJGdata& jg);
+
 // The attributes of the entity behind an order-list entry; a failure, and
 // the waiting dimension line's, when there is none.
 const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& entry);
