@@ -1,0 +1,2 @@
+// Must not compile: the exchange library lies below the tool.
+#include "app/tform1.h"
