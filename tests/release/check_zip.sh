@@ -55,7 +55,7 @@ for html in '<meta charset="utf-8">' '<html lang="ja">' '<img src="dialog.png"' 
 done
 # Every message of the tool, quoted whole as the user reads it (a line break
 # in a message box is not part of the words).
-mapfile -t messages < <(cat "$root"/app/*.h "$root"/app/win32/*.cpp | perl -0777 -ne '
+mapfile -t messages < <(cat "$root"/app/include/app/*.h "$root"/app/win32/*.cpp | perl -0777 -ne '
     print "$1\n" while /k(?:Status|Warning)\w*\s*=\s*u"([^"]*)"/g;
     print "$1\n" while /MessageBoxW\([^,]+,\s*L"([^"]*)"/g;' | sed 's/\\n//g')
 [ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages found in app/"
