@@ -5,6 +5,7 @@
 #include "platform/fault_seam.h"
 #include "platform/pending_temporary.h"
 #include "platform/save_file.h"
+#include "support/scoped_state.h"
 #include "support/tool_folder.h"
 
 #include <gtest/gtest.h>
@@ -282,20 +283,33 @@ TEST(SaveFile, ALinkIsWrittenThrough)
 
 #ifndef _WIN32
 
-// Root writes into any folder; then the refusal cannot be made real here, and
-// the fault seam's failed create above stands for it.
+// Tried rather than asked: access() answers for root by its permitted
+// rights, not by those this thread holds.
+bool TakesNewFile(const std::string& folder)
+{
+    const std::string probe = folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 TEST(SaveFile, AFolderThatTakesNoNewFileGetsTheAnswerInPlace)
 {
     for (const Saver& saver : kSavers) {
         Scene scene(saver);
         const std::string folder = scene.folder.dir().path();
-        ::chmod(folder.c_str(), 0555);
-        if (::access(folder.c_str(), W_OK) == 0) {
+        {
+            const PermissionsScope permissions;
+            ::chmod(folder.c_str(), 0555);
+            if (TakesNewFile(folder)) {
+                ::chmod(folder.c_str(), 0755);
+                GTEST_SKIP() << "this file system lets a read-only folder take new files";
+            }
+            EXPECT_TRUE(saver.save(scene.folder, kNew)) << saver.name;
             ::chmod(folder.c_str(), 0755);
-            GTEST_SKIP() << "this user writes into read-only folders";
         }
-        EXPECT_TRUE(saver.save(scene.folder, kNew)) << saver.name;
-        ::chmod(folder.c_str(), 0755);
         EXPECT_EQ(scene.Content(), saver.bytes(kNew)) << saver.name;
         EXPECT_EQ(scene.Entries(), scene.TargetOnly()) << saver.name;
     }

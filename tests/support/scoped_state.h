@@ -27,3 +27,18 @@ public:
 private:
     platform::KeyProbe saved_;
 };
+
+#ifndef _WIN32
+// File permissions, which a process running as root passes by: within the
+// scope they bind this thread too, so that a test can make a refusal real.
+class PermissionsScope {
+public:
+    PermissionsScope();
+    ~PermissionsScope();
+    PermissionsScope(const PermissionsScope&) = delete;
+    PermissionsScope& operator=(const PermissionsScope&) = delete;
+
+private:
+    unsigned savedEffective_;
+};
+#endif

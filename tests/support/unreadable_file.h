@@ -2,6 +2,8 @@
 // another program holds it or its permissions forbid reading.
 #pragma once
 
+#include "support/scoped_state.h"
+
 #include <string>
 
 class UnreadableFile {
@@ -16,6 +18,6 @@ private:
 #ifdef _WIN32
     void* handle_;
 #else
-    unsigned savedEffective_ = 0;
+    PermissionsScope permissions_;
 #endif
 };
