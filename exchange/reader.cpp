@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <type_traits>
 
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
@@ -109,22 +110,33 @@ struct EntityEstimate {
 
 constexpr std::size_t kAscii = 128;
 
+// The first two characters of a word as an index into a table of pairs of
+// ASCII characters, 0 standing in for the second of a one-character word;
+// 0 when one of them is not ASCII, as no keyword begins so. UTF-8 and the
+// ANSI code pages keep ASCII as it is, so bytes and text index alike.
+template <class Char>
+constexpr std::size_t AsciiPair(std::basic_string_view<Char> word)
+{
+    const auto at = [word](std::size_t i) -> std::size_t {
+        return i < word.size() ? static_cast<std::make_unsigned_t<Char>>(word[i]) : 0;
+    };
+    return at(0) < kAscii && at(1) < kAscii ? at(0) * kAscii + at(1) : 0;
+}
+
 constexpr bool AllWordsAreTwoAsciiLetters()
 {
     return std::all_of(std::begin(kEntityWords), std::end(kEntityWords), [](const EntityWord& e) {
-        return e.word.size() == 2 && e.word[0] < kAscii && e.word[1] < kAscii;
+        return e.word.size() == 2 && AsciiPair(e.word) != 0;
     });
 }
 static_assert(AllWordsAreTwoAsciiLetters(), "a word is found by its two letters");
 
-// Where the word of each pair of ASCII characters stands in kEntityWords,
-// plus one; 0 for a pair that is no such word. UTF-8 and the ANSI code
-// pages keep ASCII as it is, so the bytes of a line spell the words.
+// Where the word of each pair stands in kEntityWords, plus one; 0 for a
+// pair that is no such word.
 constexpr auto kEntityWordAt = [] {
     std::array<std::uint8_t, kAscii * kAscii> at{};
     for (std::size_t i = 0; i < std::size(kEntityWords); ++i)
-        at[kEntityWords[i].word[0] * kAscii + kEntityWords[i].word[1]] =
-            static_cast<std::uint8_t>(i + 1);
+        at[AsciiPair(kEntityWords[i].word)] = static_cast<std::uint8_t>(i + 1);
     return at;
 }();
 
@@ -150,11 +162,8 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
         return true;
     }
     const std::size_t after = start + 2;
-    if (after > line.size() || (after < line.size() && !EndsWord(line[after]))) return false;
-    const auto letter1 = static_cast<unsigned char>(first);
-    const auto letter2 = static_cast<unsigned char>(line[start + 1]);
-    if (letter1 >= kAscii || letter2 >= kAscii) return false;
-    const std::uint8_t at = kEntityWordAt[letter1 * kAscii + letter2];
+    if (after < line.size() && !EndsWord(line[after])) return false;
+    const std::uint8_t at = kEntityWordAt[AsciiPair(line.substr(start, 2))];
     if (at == 0) return false;
     for (const TJwwKind kind : kEntityWords[at - 1].kinds) ++estimate.byKind[kind];
     return true;
@@ -363,23 +372,37 @@ bool TJGdata::LineReader::Fits(const LineForm& form) const
     return false;
 }
 
-// Most lines of a large file are coordinates, whose first character begins
-// no keyword: they go straight to the four-token line instead of past every
-// form. Token 0 never holds a control character, so bucket 0 serves every
-// character that begins no keyword.
+// A form fits only a token 0 that begins with the first two characters of
+// its keyword (with "#", that is "#" alone), so the forms are looked up by
+// them: a line meets the few forms of its own keyword, and coordinates, whose
+// first characters begin no keyword, meet the four-token line alone. Tokens
+// hold no control characters, so 0 stands for the end of a one-character
+// token; bucket 0 serves every pair that begins no keyword.
 const std::vector<const TJGdata::LineReader::LineForm*>& TJGdata::LineReader::Candidates(
     std::u16string_view keyword)
 {
-    constexpr std::size_t kAscii = 128;
-    static const auto byFirst = [] {
-        std::array<std::vector<const LineForm*>, kAscii> table;
-        for (std::size_t c = 0; c < kAscii; ++c)
+    struct Buckets {
+        std::array<std::uint8_t, kAscii * kAscii> byPair{};
+        std::vector<std::vector<const LineForm*>> forms;
+    };
+    static const Buckets buckets = [] {
+        Buckets b;
+        b.forms.resize(1);
+        for (const LineForm& form : kForms) {
+            if (form.keyword.empty()) continue;
+            std::uint8_t& at = b.byPair[AsciiPair(form.keyword)];
+            if (at == 0) {
+                at = static_cast<std::uint8_t>(b.forms.size());
+                b.forms.emplace_back();
+            }
+            b.forms[at].push_back(&form);
+        }
+        for (auto& forms : b.forms)
             for (const LineForm& form : kForms)
-                if (form.keyword.empty() || form.keyword[0] == c) table[c].push_back(&form);
-        return table;
+                if (form.keyword.empty()) forms.push_back(&form);
+        return b;
     }();
-    const std::size_t first = keyword.empty() ? 0 : keyword[0];
-    return byFirst[first < kAscii ? first : 0];
+    return buckets.forms[buckets.byPair[AsciiPair(keyword)]];
 }
 
 void TJGdata::LineReader::Apply()

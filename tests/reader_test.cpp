@@ -204,6 +204,11 @@ TEST_F(Reader, TriesTheLineFormsInOrder)
         {"ch 1 2 3", {"line 0 1 2 3 crv 0"}},
         {"sl 1 2 3", {"line 0 1 2 3 crv 0"}},
         {"xyz 1 2 3", {"line 0 1 2 3 crv 0"}},
+        {"#x 1 2 3", {"line 0 1 2 3 crv 0"}},
+        {"p 1 2 3", {"line 0 1 2 3 crv 0"}},
+        {"h 1 2 3", {"line 0 1 2 3 crv 0"}},
+        {"図面 1 2 3", {"line 0 1 2 3 crv 0"}},
+        {"c図 1 2 3", {"line 0 1 2 3 crv 0"}},
         {"1.5 -2 3e2 4E-1", {"line 1.5 -2 300 0.4 crv 0"}},
         // ... and those of any other count are ignored.
         {"ch 1 2 3 4", {}},
@@ -223,6 +228,9 @@ TEST_F(Reader, TriesTheLineFormsInOrder)
         {"lc1 2 3 4", {}},
         {"bz 1 2 3", {}},
         {"hhp1 2 3 4", {}},
+        {"pnx 1 2 3", {}},
+        {"hpx 1 2 3", {}},
+        {"ptx 1 2", {}},
         // Keywords are case-sensitive.
         {"PT 1 2", {}},
         {"Ci 1 2 3", {"line 0 1 2 3 crv 0"}},
