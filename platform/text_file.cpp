@@ -155,10 +155,16 @@ TextEncoding DecodeTextSlices(std::string_view bytes,
     constexpr std::size_t kSlice = 1 << 14;
     const std::string_view text =
         bytes.substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
+    std::u16string room;
     for (std::size_t begin = 0; begin < text.size();) {
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
-        slice(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(text.substr(begin, end - begin))
-                                             : DecodeSlice(text, begin, end));
+        if (encoding == TextEncoding::Utf8) {
+            if (room.size() < end - begin) room.resize(end - begin);
+            const char16_t* const last = WriteUtf16(text.substr(begin, end - begin), room.data());
+            slice(std::u16string_view(room.data(), last));
+        } else {
+            slice(DecodeSlice(text, begin, end));
+        }
         begin = end;
     }
     return encoding;

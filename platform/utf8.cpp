@@ -144,7 +144,12 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
 {
     // Every sequence yields fewer units than it has bytes, or as many.
     std::u16string text(bytes.size(), u'\0');
-    char16_t* out = text.data();
+    text.resize(static_cast<std::size_t>(WriteUtf16(bytes, text.data()) - text.data()));
+    return text;
+}
+
+char16_t* WriteUtf16(std::string_view bytes, char16_t* out)
+{
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = in + bytes.size();
     while (in < end) {
@@ -159,8 +164,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
         else
             out = DecodeSequence(in, end, out);
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
-    return text;
+    return out;
 }
 
 std::size_t Utf8Length(std::u16string_view text)

@@ -9,6 +9,10 @@
 namespace platform {
 
 std::u16string Utf8ToUtf16(std::string_view bytes);
+// Utf8ToUtf16 written at `out`, which has room for as many code units as
+// `bytes` has bytes; returns the end of what was written. A reader that
+// decodes slice after slice into the same room spares clearing it each time.
+char16_t* WriteUtf16(std::string_view bytes, char16_t* out);
 std::string Utf16ToUtf8(std::u16string_view text);
 // Utf16ToUtf8 in parts, for callers that put many texts into one buffer:
 // the number of bytes that `text` takes, and the bytes written at `out`,
