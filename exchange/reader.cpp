@@ -822,11 +822,11 @@ void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 
 // ---- Loading ---------------------------------------------------------------------
 
-void TJGdata::ParseLine(std::u16string_view line, TokenList& tokens)
+std::size_t TJGdata::ParseLine(std::u16string_view text, TokenList& tokens)
 {
-    tokens.Split(line);
-    if (tokens.size() == 0) return;
-    LineReader(*this, tokens).Apply();
+    const std::size_t length = tokens.Split(text);
+    if (tokens.size() > 0) LineReader(*this, tokens).Apply();
+    return length;
 }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn)
@@ -843,7 +843,10 @@ void TJGdata::OpenTempText(std::string_view bytes)
 {
     ReserveForEntities(*this, EstimateEntities(bytes));
     TokenList tokens;
-    const platform::TextEncoding encoding = platform::DecodeTextLines(
-        bytes, [&](std::u16string_view line) { ParseLine(line, tokens); });
+    const platform::TextEncoding encoding =
+        platform::DecodeTextSlices(bytes, [&](std::u16string_view slice) {
+            for (std::size_t at = 0; at < slice.size();)
+                at = platform::NextLineStart(slice, at + ParseLine(slice.substr(at), tokens));
+        });
     MojiCode = encoding == platform::TextEncoding::Utf8;
 }

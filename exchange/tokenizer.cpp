@@ -24,6 +24,11 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t';
 }
 
+bool IsLineBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
 constexpr std::uint64_t kLanes = 0x0001000100010001u;
 
 // The lanes of four code units that lie below `bound`, each marked by its
@@ -53,28 +58,30 @@ const char16_t* SkipPlain(const char16_t* p, const char16_t* end)
 
 // A double quote or an equals sign makes the rest of the line part of the
 // current token: texts, font names and file names carry blanks that way.
-void TokenList::Split(std::u16string_view line)
+std::size_t TokenList::Split(std::u16string_view text)
 {
-    // A line has no more token characters than characters.
-    if (chars_.size() < line.size()) chars_.resize(line.size());
-    spare_ = chars_.data();
+    line_ = text.data();
+    end_ = line_ + text.size();
+    spare_ = nullptr;
     n_ = 0;
-    Char p = line.data();
-    const Char end = p + line.size();
+    Char p = line_;
     Char start = p;
     bool controls = false;  // whether the current token holds control characters
     for (;;) {
-        p = SkipPlain(p, end);
-        if (p == end) break;
+        p = SkipPlain(p, end_);
+        if (p == end_ || IsLineBreak(*p)) break;
         const char16_t c = *p;
         if (c == u'"' || c == u'=') {
-            const std::u16string_view token = Literal(start, p, end, controls);
+            const Char lineEnd = std::find_if(p + 1, end_, IsLineBreak);
+            const std::u16string_view token = Literal(start, p, lineEnd, controls);
             if (n_ > 0 || !token.empty()) Add(token);
-            return;
+            return static_cast<std::size_t>(lineEnd - line_);
         }
         if (IsBlank(c)) {
             const std::u16string_view token = Kept(start, p, controls);
-            if (!token.empty() && !Add(token)) return;  // no token for the rest of the line
+            // The rest of the line has no token to go to once the list is full.
+            if (!token.empty() && !Add(token))
+                return static_cast<std::size_t>(std::find_if(p, end_, IsLineBreak) - line_);
             start = ++p;
             controls = false;
             continue;
@@ -82,15 +89,29 @@ void TokenList::Split(std::u16string_view line)
         controls = controls || IsControl(c);
         ++p;
     }
-    const std::u16string_view token = Kept(start, end, controls);
+    const std::u16string_view token = Kept(start, p, controls);
     if (n_ > 0 || !token.empty()) Add(token);
+    return static_cast<std::size_t>(p - line_);
+}
+
+// Room for what a line's tokens keep apart from the line: no more than its
+// length, made at the first of them, before any token points into it.
+char16_t* TokenList::Spare()
+{
+    if (spare_ == nullptr) {
+        const auto length =
+            static_cast<std::size_t>(std::find_if(line_, end_, IsLineBreak) - line_);
+        if (chars_.size() < length) chars_.resize(length);
+        spare_ = chars_.data();
+    }
+    return spare_;
 }
 
 std::u16string_view TokenList::Kept(Char first, Char last, bool controls)
 {
     if (!controls) return {first, last};
-    char16_t* const begin = spare_;
-    spare_ = std::remove_copy_if(first, last, spare_, IsControl);
+    char16_t* const begin = Spare();
+    spare_ = std::remove_copy_if(first, last, begin, IsControl);
     return {begin, spare_};
 }
 
@@ -101,8 +122,8 @@ std::u16string_view TokenList::Literal(Char start, Char at, Char end, bool contr
     const bool tailControls = std::any_of(at + 1, end, IsControl);
     if (*at == u'=') return Kept(start, end, controls || tailControls);
     if (start == at) return Kept(at + 1, end, tailControls);
-    char16_t* const begin = spare_;
-    spare_ = std::remove_copy_if(start, at, spare_, IsControl);
+    char16_t* const begin = Spare();
+    spare_ = std::remove_copy_if(start, at, begin, IsControl);
     spare_ = std::remove_copy_if(at + 1, end, spare_, IsControl);
     return {begin, spare_};
 }

@@ -16,8 +16,11 @@
 class TokenList {
 public:
     static constexpr int32_t kMaxTokens = 400;
-    // Splits `line`; tokens after the last possible one are dropped.
-    void Split(std::u16string_view line);
+    // Splits the line at the start of `text`, which ends before its first
+    // CR or LF or with the text; returns the line's length. Tokens after the
+    // last possible one are dropped. Finding the end of the line in the
+    // same pass spares the reader a pass of its own over every character.
+    std::size_t Split(std::u16string_view text);
     // The token count; 0 for a line without any character to read.
     int32_t size() const { return n_; }
     // Token k; empty beyond the last token.
@@ -30,6 +33,7 @@ public:
 
 private:
     using Char = const char16_t*;
+    char16_t* Spare();
     // The characters from `first` to `last` without their control
     // characters; `controls` says whether there are any.
     std::u16string_view Kept(Char first, Char last, bool controls);
@@ -39,8 +43,9 @@ private:
     // False once the list is full.
     bool Add(std::u16string_view token);
 
-    std::u16string chars_;  // tokens that are not pieces of the line, then spare room
-    char16_t* spare_ = nullptr;
+    Char line_ = nullptr, end_ = nullptr;  // the line and the end of the text it begins
+    std::u16string chars_;       // tokens that are not pieces of the line, then spare room
+    char16_t* spare_ = nullptr;  // nullptr until the line needs room
     std::array<std::u16string_view, kMaxTokens> tokens_{};
     int32_t n_ = 0;
 };

@@ -186,6 +186,12 @@ std::size_t FindLineBreak(std::u16string_view text, std::size_t from)
     return size;
 }
 
+std::size_t NextLineStart(std::u16string_view text, std::size_t at)
+{
+    if (at >= text.size()) return text.size();
+    return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? at + 2 : at + 1;
+}
+
 std::vector<std::u16string> SplitLines(std::u16string_view text)
 {
     std::vector<std::u16string> lines;

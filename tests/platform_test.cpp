@@ -270,7 +270,7 @@ TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
 // A large file is read a slice of lines at a time; the lines must come out
 // as from the whole text, whatever falls on a slice's edge: a CR LF cut in
 // two, a line longer than a slice, a multibyte character, a bad byte.
-TEST(DecodeTextLines, GivesTheLinesOfTheWholeTextAndWhereItLost)
+TEST(DecodeTextSlices, GiveTheLinesOfTheWholeTextAndWhereItLost)
 {
     const CodePageScope japanese(932);
     std::mt19937 random(5);
@@ -311,8 +311,11 @@ TEST(DecodeTextLines, GivesTheLinesOfTheWholeTextAndWhereItLost)
             WriteBytes(U8(dir.File("big.txt")), bytes);
             std::vector<std::u16string> lines;
             const platform::TextLossTally tally;
-            const platform::TextEncoding read = platform::DecodeTextLines(
-                bytes, [&lines](std::u16string_view line) { lines.emplace_back(line); });
+            const platform::TextEncoding read =
+                platform::DecodeTextSlices(bytes, [&lines](std::u16string_view slice) {
+                    platform::ForEachLine(
+                        slice, [&lines](std::u16string_view line) { lines.emplace_back(line); });
+                });
             const platform::TextLosses losses = tally.losses();
             const auto whole = platform::ReadTextFile(dir.File("big.txt"));
             ASSERT_TRUE(whole);

@@ -105,6 +105,38 @@ TEST(TokenList, FindsWhatEndsATokenWhereverItStands)
     }
 }
 
+// A line ends before the first CR or LF of the text: the tokens are those
+// of that line alone, and Split says where it ends.
+TEST(TokenList, SplitsTheFirstLineAndSaysWhereItEnds)
+{
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> tokens;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {u"hk 30\r\nhs 1", {u"hk", u"30"}, 5},
+        {u"hk 30 \nx", {u"hk", u"30", u""}, 6},
+        {u"\r\nhk", {}, 0},
+        {u"ch 0 0 1 0 \"a \"b\tc\rnext", {u"ch", u"0", u"0", u"1", u"0", u"a \"bc"}, 18},
+        {u"file=C:\\a b\nx", {u"file=C:\\a b"}, 11},
+        {u"a\x01z \x02\ny", {u"az", u""}, 5},
+        {u"c\x01n\"$Ｍ\tＳ\r\nz", {u"cn$ＭＳ"}, 8},
+    };
+    TokenList list;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.text));
+        EXPECT_EQ(list.Split(c.text), c.length);
+        std::vector<std::u16string> tokens;
+        for (int32_t k = 0; k < list.size(); ++k) tokens.emplace_back(list[k]);
+        EXPECT_EQ(tokens, c.tokens);
+    }
+    std::u16string full;
+    for (int i = 0; i < 401; ++i) full += u"7 ";
+    EXPECT_EQ(list.Split(full + u"\nnext"), full.size());
+    EXPECT_EQ(list.size(), 400);
+}
+
 TEST(TokenList, KeepsAtMostFourHundredTokens)
 {
     auto numbers = [](int count, std::u16string_view tail) {

@@ -433,9 +433,10 @@ public:
 private:
     void AddEntNo(int32_t yn, int32_t no);
     void GetWorkAttr(TJwwEntAttr& att);
-    // Applies one line of an exchange file; `tokens` is the reader's scratch
+    // Applies the line at the start of `text`, which ends before its first CR
+    // or LF, and returns its length; `tokens` is the reader's scratch
     // storage, kept from line to line.
-    void ParseLine(std::u16string_view line, TokenList& tokens);
+    std::size_t ParseLine(std::u16string_view text, TokenList& tokens);
     int32_t ConvCol(int32_t col);
     int32_t ConvLtp(int32_t ltp);
     int32_t ColToRGB(int32_t col);

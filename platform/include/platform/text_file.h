@@ -30,6 +30,9 @@ void ForEachLine(std::u16string_view text, LineFn&& line);
 // Where the first CR or LF at or after `from` stands; the size of `text`
 // when none does.
 std::size_t FindLineBreak(std::u16string_view text, std::size_t from);
+// Where the next line begins after the line break at `at`, CR LF taken
+// whole; the size of `text` when `at` is.
+std::size_t NextLineStart(std::u16string_view text, std::size_t at);
 
 std::vector<std::u16string> SplitLines(std::u16string_view text);
 
@@ -38,15 +41,6 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // whole: `slice` gets every slice in order. Returns the encoding.
 TextEncoding DecodeTextSlices(std::string_view bytes,
                               const std::function<void(std::u16string_view)>& slice);
-
-// DecodeTextSlices split as ForEachLine does: `line` gets every line. A call
-// a slice rather than a line goes through the std::function.
-template <class LineFn>
-TextEncoding DecodeTextLines(std::string_view bytes, LineFn&& line)
-{
-    return DecodeTextSlices(bytes,
-                            [&line](std::u16string_view slice) { ForEachLine(slice, line); });
-}
 
 // Line i of the lines to write, for every i below their count: an answer's
 // lines need not be held as strings.
@@ -97,14 +91,11 @@ private:
 template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line)
 {
-    std::size_t start = 0;
-    const std::size_t size = text.size();
-    for (std::size_t i = FindLineBreak(text, 0); i < size; i = FindLineBreak(text, start)) {
-        line(text.substr(start, i - start));
-        if (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
-        start = i + 1;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = FindLineBreak(text, start);
+        line(text.substr(start, end - start));
+        start = NextLineStart(text, end);
     }
-    if (start < size) line(text.substr(start));
 }
 
 }  // namespace platform
