@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
@@ -75,7 +77,7 @@ struct EntityWord {
     std::array<TJwwKind, 3> kinds;  // kKindRemoved where there are fewer
 };
 
-const EntityWord kEntityWords[] = {
+constexpr EntityWord kEntityWords[] = {
     {keyword::kPoint, {kKindPoint, kKindMark}},
     {keyword::kCircle, {kKindCircle, kKindArc}},
     {keyword::kTexts[0], {kKindText}},
@@ -105,17 +107,35 @@ struct EntityEstimate {
     std::size_t entities = 0;
 };
 
-// Whether the bytes of a word spell `keyword`, which is ASCII: UTF-8 and the
-// ANSI code pages keep it as it is.
-bool Spells(std::string_view bytes, std::u16string_view keyword)
+constexpr std::size_t kAscii = 128;
+
+constexpr bool AllWordsAreTwoAsciiLetters()
 {
-    return std::equal(bytes.begin(), bytes.end(), keyword.begin(), keyword.end(),
-                      [](char b, char16_t c) { return static_cast<unsigned char>(b) == c; });
+    return std::all_of(std::begin(kEntityWords), std::end(kEntityWords), [](const EntityWord& e) {
+        return e.word.size() == 2 && e.word[0] < kAscii && e.word[1] < kAscii;
+    });
 }
+static_assert(AllWordsAreTwoAsciiLetters(), "a word is found by its two letters");
+
+// Where the word of each pair of ASCII characters stands in kEntityWords,
+// plus one; 0 for a pair that is no such word. UTF-8 and the ANSI code
+// pages keep ASCII as it is, so the bytes of a line spell the words.
+constexpr auto kEntityWordAt = [] {
+    std::array<std::uint8_t, kAscii * kAscii> at{};
+    for (std::size_t i = 0; i < std::size(kEntityWords); ++i)
+        at[kEntityWords[i].word[0] * kAscii + kEntityWords[i].word[1]] =
+            static_cast<std::uint8_t>(i + 1);
+    return at;
+}();
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool EndsWord(char c)
+{
+    return IsBlank(c) || c == '"';
 }
 
 // Counts the kinds of entity that `line` may add; true when it may add one.
@@ -129,19 +149,22 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
         ++estimate.byKind[kKindLine];
         return true;
     }
-    std::size_t end = start;
-    while (end < line.size() && !IsBlank(line[end]) && line[end] != '"') ++end;
-    const std::string_view word = line.substr(start, end - start);
-    for (const EntityWord& entry : kEntityWords) {
-        if (entry.word[0] != first || !Spells(word, entry.word)) continue;
-        for (const TJwwKind kind : entry.kinds) ++estimate.byKind[kind];
-        return true;
-    }
-    return false;
+    const std::size_t after = start + 2;
+    if (after > line.size() || (after < line.size() && !EndsWord(line[after]))) return false;
+    const auto letter1 = static_cast<unsigned char>(first);
+    const auto letter2 = static_cast<unsigned char>(line[start + 1]);
+    if (letter1 >= kAscii || letter2 >= kAscii) return false;
+    const std::uint8_t at = kEntityWordAt[letter1 * kAscii + letter2];
+    if (at == 0) return false;
+    for (const TJwwKind kind : kEntityWords[at - 1].kinds) ++estimate.byKind[kind];
+    return true;
 }
 
 EntityEstimate EstimateEntities(std::string_view bytes)
 {
+    // The UTF-8 mark would hide the first line's word.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
     EntityEstimate estimate;
     for (std::size_t begin = 0; begin < bytes.size();) {
         const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());

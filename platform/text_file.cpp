@@ -7,6 +7,8 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -56,6 +58,20 @@ std::size_t SliceEnd(std::string_view bytes, std::size_t begin, std::size_t limi
     for (std::size_t i = limit; i < bytes.size(); ++i)
         if (breaksAfter(i)) return i + 1;
     return bytes.size();
+}
+
+bool IsLineBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Whether one of the four code units of `block` lies below 14, as CR and LF
+// do: exact, as a lane borrows only from a lane below it that is flagged
+// already. Lines run to dozens of units, so most blocks hold no break.
+bool MayHoldLineBreak(std::uint64_t block)
+{
+    constexpr std::uint64_t kLanes = 0x0001000100010001u;
+    return ((block - 14 * kLanes) & ~block & 0x8000 * kLanes) != 0;
 }
 
 // Where the losses of this thread are tallied; nullptr when nobody asks.
@@ -126,12 +142,12 @@ std::optional<DecodedText> ReadTextFile(const std::u16string& path)
     return Decode(bytes->view());
 }
 
-TextEncoding DecodeTextLines(std::string_view bytes,
-                             const std::function<void(std::u16string_view)>& line)
+TextEncoding DecodeTextSlices(std::string_view bytes,
+                              const std::function<void(std::u16string_view)>& slice)
 {
     const TextEncoding encoding = EncodingByMark(bytes);
     if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
-        ForEachLine(Decode(bytes).text, line);
+        slice(Decode(bytes).text);
         return encoding;
     }
     // Slices small enough for the decoded text to stay in the cache and to
@@ -141,12 +157,27 @@ TextEncoding DecodeTextLines(std::string_view bytes,
         bytes.substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
     for (std::size_t begin = 0; begin < text.size();) {
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
-        ForEachLine(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(text.substr(begin, end - begin))
-                                                   : DecodeSlice(text, begin, end),
-                    line);
+        slice(encoding == TextEncoding::Utf8 ? Utf8ToUtf16(text.substr(begin, end - begin))
+                                             : DecodeSlice(text, begin, end));
         begin = end;
     }
     return encoding;
+}
+
+std::size_t FindLineBreak(std::u16string_view text, std::size_t from)
+{
+    const std::size_t size = text.size();
+    std::size_t i = from;
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t block;
+        std::memcpy(&block, text.data() + i, sizeof block);
+        if (!MayHoldLineBreak(block)) continue;
+        for (std::size_t k = i; k < i + 4; ++k)
+            if (IsLineBreak(text[k])) return k;
+    }
+    for (; i < size; ++i)
+        if (IsLineBreak(text[i])) return i;
+    return size;
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)

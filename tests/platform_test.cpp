@@ -108,6 +108,18 @@ TEST(SplitLines, EndsLinesAtCrLfCrOrLf)
         {u"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::SplitLines(c.text), c.lines) << U8(c.text);
+    // Breaks are looked for four code units at a time: one at every place
+    // in a block, among units just below and above the break characters.
+    const std::u16string_view around = u"\x0C\t\x0E\x0B\u800Dx\x01";
+    for (std::size_t at = 0; at < 12; ++at) {
+        std::u16string first;
+        for (std::size_t i = 0; i < at; ++i) first += around[i % around.size()];
+        for (const std::u16string_view lineBreak : {u"\r", u"\n", u"\r\n"}) {
+            const std::u16string text = first + std::u16string(lineBreak) + u"\x0Cy";
+            EXPECT_EQ(platform::SplitLines(text), (std::vector<std::u16string>{first, u"\x0Cy"}))
+                << at;
+        }
+    }
 }
 
 // Code pages

@@ -611,7 +611,52 @@ TEST_F(Reader, ListsEntitiesInArrivalOrder)
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].yn, expected[i].first);
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].no, expected[i].second);
     }
-    EXPECT_GE(jg.EntCirc.capacity(), 1000u);
+    EXPECT_GE(jg.EntCirc.size(), static_cast<std::size_t>(jg.EntCircN));
+}
+
+// Before a file is read, its lines are counted by their first word and every
+// array is reserved for them, so that none is copied while it grows: each
+// has room for exactly the lines that may fill it, counted from above.
+TEST_F(Reader, ReservesEachArrayForTheLinesThatMayFillIt)
+{
+    const struct {
+        std::string_view line;
+        std::size_t count;
+    } words[] = {
+        {"0 0 1 1", 3},
+        {"  -1 0 1 1", 2},
+        {"pt 1 2", 4},
+        {"ci 0 0 1", 5},
+        {"\tcs 0 0 1 0 \"t", 6},
+        {"ch 0 0 1 0 \"t", 7},
+        {"c2 0 0 1 0 \"t", 1},
+        {"BL 1 2 \"b", 8},
+        {"sl 0 0 1 1", 9},
+        {"sc 0 0 1 0 1 0 9 0", 10},
+        {"se 0 0 1 0 1 0 9 0", 11},
+        {"so 0 0 1 0 1 0 9 0", 12},
+        {"sg 0 0 1 0 1 0 9 0", 13},
+        {"ptx 1 2", 2},
+        {"p 1 2", 2},
+        {"lc1", 2},
+        {"pl", 1},
+        {"#", 1},
+    };
+    std::vector<std::string_view> lines;
+    for (const auto& word : words) lines.insert(lines.end(), word.count, word.line);
+    Read(lines);
+    const std::pair<int32_t, std::size_t> rooms[] = {
+        {kKindLine, 5},    {kKindCircle, 5},  {kKindArc, 5},     {kKindText, 14},
+        {kKindPoint, 4},   {kKindMark, 4},    {kKindDim, 6},     {kKindBlock, 8},
+        {kKindSolid2, 9},  {kKindSolid3, 9},  {kKindSolid4, 9},  {kKindSolidC, 10},
+        {kKindSolidE, 11}, {kKindSolidO, 12}, {kKindSolidG, 13},
+    };
+    for (const auto& [kind, room] : rooms) {
+        VisitKind(jg, kind, [&, kind = kind, room = room](int32_t, const auto& array, auto) {
+            EXPECT_EQ(array.capacity(), room) << "kind " << kind;
+        });
+    }
+    EXPECT_EQ(jg.EntNo.capacity(), 91u);
 }
 
 // ---- Modes across lines ------------------------------------------------------

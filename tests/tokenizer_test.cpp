@@ -54,6 +54,11 @@ TEST(TokenList, SplitsLinesIntoTokens)
         // Control characters go, in both states; so does a tab in the tail.
         {u"h\0k 3\x7f"s, {u"hk", u"3\x7f"}},
         {u"ch 0 0 3 0 \"a\tb\r\x1f", {u"ch", u"0", u"0", u"3", u"0", u"ab"}},
+        {u"a\x01z y\x02w e", {u"az", u"yw", u"e"}},
+        {u"hk \x01\x02 30 \x03", {u"hk", u"30", u""}},
+        {u"c\x01n\"$Ｍ\tＳ", {u"cn$ＭＳ"}},
+        {u"\x01\"x", {u"x"}},
+        {u"fi\x01le=C:\\a\tb", {u"file=C:\\ab"}},
         // Other characters are ordinary, the ideographic space included.
         {u"ch　表示 ｶﾀｶﾅ", {u"ch　表示", u"ｶﾀｶﾅ"}},
         {u"\U00020BB7a \xD842 \xDFB7", {u"\U00020BB7a", u"\xD842", u"\xDFB7"}},
@@ -61,6 +66,42 @@ TEST(TokenList, SplitsLinesIntoTokens)
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.line));
         EXPECT_EQ(Tokens(c.line), c.tokens);
+    }
+}
+
+// Tokens are scanned four code units at a time: each character that ends
+// or changes a token, at every place in a block, among characters that
+// only look like one.
+TEST(TokenList, FindsWhatEndsATokenWhereverItStands)
+{
+    const std::u16string_view plain = u"#!>\u803D\u223D<Ｘ\u8022";
+    struct Case {
+        char16_t at;
+        std::vector<std::u16string> (*tokens)(const std::u16string& before);
+    };
+    const Case cases[] = {
+        {u' ',
+         [](const std::u16string& before) {
+             return before.empty() ? std::vector<std::u16string>{u"yz"}
+                                   : std::vector<std::u16string>{before, u"yz"};
+         }},
+        {u'\t',
+         [](const std::u16string& before) {
+             return before.empty() ? std::vector<std::u16string>{u"yz"}
+                                   : std::vector<std::u16string>{before, u"yz"};
+         }},
+        {u'"', [](const std::u16string& before) { return std::vector{before + u"yz"}; }},
+        {u'=', [](const std::u16string& before) { return std::vector{before + u"=yz"}; }},
+        {u'\x01', [](const std::u16string& before) { return std::vector{before + u"yz"}; }},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t length = 0; length < 10; ++length) {
+            std::u16string before;
+            for (std::size_t i = 0; i < length; ++i) before += plain[i % plain.size()];
+            const std::u16string line = before + c.at + u"yz";
+            SCOPED_TRACE(U8(line));
+            EXPECT_EQ(Tokens(line), c.tokens(before));
+        }
     }
 }
 

@@ -210,11 +210,25 @@ double ConvertWithFromChars(std::u16string_view number, const DecimalScan& scan)
     return value;
 }
 
+// Adds the digits from `p` on to `mantissa`; returns where they end.
+const char16_t* ReadDigits(const char16_t* p, const char16_t* end, uint64_t& mantissa) noexcept
+{
+    uint64_t value = mantissa;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(*p) - u'0';
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    mantissa = value;
+    return p;
+}
+
 // Nearly every number of a file is a short decimal such as -1234.567. A
 // text of at most 19 characters holds at most 19 digits, which a uint64_t
-// holds whatever they are, so one loop reads them with no bookkeeping of
-// significant digits. What has an exponent, more characters or a mantissa
-// beyond 2^53 is left to the scan; so is whatever does not read.
+// holds whatever they are, so the digits before and after the point are
+// read in two loops with no bookkeeping of significant digits. What has an
+// exponent, more characters or a mantissa beyond 2^53 is left to the scan;
+// so is whatever does not read.
 bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
 {
     constexpr std::size_t kLongest = 19;
@@ -222,26 +236,24 @@ bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
                                          1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                          1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     if (s.empty() || s.size() > kLongest) return false;
-    const bool negative = s[0] == u'-';
-    std::size_t i = negative || s[0] == u'+' ? 1 : 0;
+    const char16_t* p = s.data();
+    const char16_t* const end = p + s.size();
+    const bool negative = *p == u'-';
+    if (negative || *p == u'+') ++p;
     uint64_t mantissa = 0;
-    std::size_t digits = 0;
-    std::size_t point = s.size();
-    for (; i < s.size(); ++i) {
-        const auto digit = static_cast<unsigned>(s[i]) - u'0';
-        if (digit <= 9) {
-            mantissa = mantissa * 10 + digit;
-            ++digits;
-        } else if (s[i] == u'.' && point == s.size()) {
-            point = i;
-        } else {
-            return false;
-        }
+    const char16_t* const whole = p;
+    p = ReadDigits(p, end, mantissa);
+    bool digits = p != whole;
+    std::size_t decimals = 0;
+    if (p != end && *p == u'.') {
+        const char16_t* const fraction = ++p;
+        p = ReadDigits(p, end, mantissa);
+        decimals = static_cast<std::size_t>(p - fraction);
+        digits = digits || decimals > 0;
     }
-    if (digits == 0 || mantissa > (uint64_t{1} << 53)) return false;
-    const double magnitude = point == s.size()
-                                 ? static_cast<double>(mantissa)
-                                 : static_cast<double>(mantissa) / kPowers[s.size() - point - 1];
+    if (p != end || !digits || mantissa > (uint64_t{1} << 53)) return false;
+    const double magnitude = decimals == 0 ? static_cast<double>(mantissa)
+                                           : static_cast<double>(mantissa) / kPowers[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
 }

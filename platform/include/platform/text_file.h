@@ -27,14 +27,26 @@ std::optional<DecodedText> ReadTextFile(const std::u16string& path);
 template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line);
 
+// Where the first CR or LF at or after `from` stands; the size of `text`
+// when none does.
+std::size_t FindLineBreak(std::u16string_view text, std::size_t from);
+
 std::vector<std::u16string> SplitLines(std::u16string_view text);
 
-// The bytes of a whole text file decoded as ReadTextFile does and split as
-// ForEachLine does: `line` gets every line. The text is decoded a slice of
-// lines at a time, so that a large file is never held decoded as a whole.
-// Returns the encoding.
-TextEncoding DecodeTextLines(std::string_view bytes,
-                             const std::function<void(std::u16string_view)>& line);
+// The bytes of a whole text file decoded as ReadTextFile does, a slice of
+// whole lines at a time, so that a large file is never held decoded as a
+// whole: `slice` gets every slice in order. Returns the encoding.
+TextEncoding DecodeTextSlices(std::string_view bytes,
+                              const std::function<void(std::u16string_view)>& slice);
+
+// DecodeTextSlices split as ForEachLine does: `line` gets every line. A call
+// a slice rather than a line goes through the std::function.
+template <class LineFn>
+TextEncoding DecodeTextLines(std::string_view bytes, LineFn&& line)
+{
+    return DecodeTextSlices(bytes,
+                            [&line](std::u16string_view slice) { ForEachLine(slice, line); });
+}
 
 // Line i of the lines to write, for every i below their count: an answer's
 // lines need not be held as strings.
@@ -87,11 +99,9 @@ void ForEachLine(std::u16string_view text, LineFn&& line)
 {
     std::size_t start = 0;
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char16_t c = text[i];
-        if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
+    for (std::size_t i = FindLineBreak(text, 0); i < size; i = FindLineBreak(text, start)) {
         line(text.substr(start, i - start));
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+        if (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
     if (start < size) line(text.substr(start));
