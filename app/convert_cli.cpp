@@ -192,16 +192,16 @@ std::string NotAFile(const std::u16string& file, platform::FileKind kind)
     }
 }
 
-std::string ReadSelection(const std::u16string& file, std::istream& in)
+platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in)
 {
     if (file == kStandardStream) {
         std::string bytes(std::istreambuf_iterator<char>(in), {});
         if (in.bad()) throw BadInput("cannot read standard input");
-        return bytes;
+        return platform::FileBytes(std::move(bytes));
     }
     const platform::FileKind kind = platform::KindOfFile(file);
     if (kind != platform::FileKind::Regular) throw BadInput(NotAFile(file, kind));
-    std::optional<std::string> bytes = platform::ReadFileBytes(file);
+    std::optional<platform::FileBytes> bytes = platform::ReadFileBytes(file);
     if (!bytes) throw BadInput("cannot read " + Utf8(file));
     return std::move(*bytes);
 }
@@ -268,7 +268,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
     if (options.codePage) UseCodePage(*options.codePage);
     const platform::TextLossTally tally;
     TJGdata jg;
-    jg.OpenTempText(ReadSelection(options.file, in));
+    jg.OpenTempText(ReadSelection(options.file, in).view());
     jg.S_Init();
     const std::u16string& output = options.output ? *options.output : options.file;
     const ConversionReport report =

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -35,16 +38,22 @@ double ThreadMilliseconds()
     return (ticks(system) + ticks(user)) / 1e4;  // 100 ns ticks
 }
 
+// The least of a few rounds of work that times itself.
+double BestOfRounds(const std::function<double()>& timedWork)
+{
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) best = std::min(best, timedWork());
+    return best;
+}
+
 // The least time of a few rounds.
 double BestMilliseconds(const std::function<void()>& work)
 {
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
+    return BestOfRounds([&work] {
         const double start = ThreadMilliseconds();
         work();
-        best = std::min(best, ThreadMilliseconds() - start);
-    }
-    return best;
+        return ThreadMilliseconds() - start;
+    });
 }
 
 void Report(const char* what, double milliseconds, std::size_t count, const char* unit)
@@ -233,17 +242,127 @@ void TimeHeap(std::u16string_view text)
            0, "");
 }
 
-// ---- Fresh memory and files
+// ---- Fresh memory, its reuse and the reading of the file
+
+constexpr std::size_t kPage = 4096;
+
+void TouchPages(char* memory, std::size_t bytes)
+{
+    for (std::size_t at = 0; at < bytes; at += kPage) memory[at] = 1;
+}
 
 void TimeFreshMemory(std::size_t bytes)
 {
-    Report("256 MiB fresh from the system, cleared", BestMilliseconds([bytes] {
-               void* memory =
-                   VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-               for (std::size_t at = 0; at < bytes; at += 4096) static_cast<char*>(memory)[at] = 1;
+    Report("256 MiB fresh from the system, one byte a page written", BestMilliseconds([bytes] {
+               auto* memory = static_cast<char*>(
+                   VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+               TouchPages(memory, bytes);
                VirtualFree(memory, 0, MEM_RELEASE);
            }),
-           bytes / 4096, "pages");
+           bytes / kPage, "pages");
+    auto* kept =
+        static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    TouchPages(kept, bytes);
+    Report("the same pages written again", BestMilliseconds([&] { TouchPages(kept, bytes); }), 0,
+           "");
+    VirtualFree(kept, 0, MEM_RELEASE);
+}
+
+// As the converter frees the selection's bytes before it builds the answer
+// in blocks of 512 KiB: are the freed pages taken again, or fresh ones?
+void TimeHeapReuse(std::size_t selectionBytes)
+{
+    constexpr std::size_t kBlock = 512 << 10;
+    const std::size_t blocks = 2 * selectionBytes / kBlock;
+    const auto answer = [blocks] {
+        std::vector<char*> taken;
+        for (std::size_t i = 0; i < blocks; ++i) {
+            taken.push_back(static_cast<char*>(std::malloc(kBlock)));
+            TouchPages(taken.back(), kBlock);
+        }
+        for (char* block : taken) std::free(block);
+    };
+    Report("answer blocks of 512 KiB from malloc, written", BestMilliseconds(answer), blocks,
+           "blocks");
+    Report("the same after the selection's block was freed", BestOfRounds([&] {
+               auto* selection = static_cast<char*>(std::malloc(selectionBytes));
+               TouchPages(selection, selectionBytes);
+               const double start = ThreadMilliseconds();
+               std::free(selection);
+               answer();
+               return ThreadMilliseconds() - start;
+           }),
+           0, "");
+}
+
+// The selection read as ReadFileBytes reads it: 64 KiB a call through a
+// buffer on the stack, appended to a string reserved for the whole file.
+std::string ReadInSlices(const char* path)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void TimeReading(const char* path, std::size_t bytes)
+{
+    Report("ReadFile, 64 KiB a call, appended to a string",
+           BestMilliseconds([path] { const std::string read = ReadInSlices(path); }),
+           (bytes + 65535) / 65536, "calls");
+    Report("ReadFile, one call into fresh memory", BestMilliseconds([path, bytes] {
+               const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+               std::unique_ptr<char[]> memory(new char[bytes]);
+               DWORD got = 0;
+               ReadFile(file, memory.get(), static_cast<DWORD>(bytes), &got, nullptr);
+               CloseHandle(file);
+           }),
+           1, "call");
+    Report(
+        "the file mapped, one byte a page read", BestMilliseconds([path, bytes] {
+            const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+            const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+            const auto* view =
+                static_cast<const volatile char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+            char sum = 0;
+            for (std::size_t at = 0; at < bytes; at += kPage)
+                sum = static_cast<char>(sum + view[at]);
+            UnmapViewOfFile(const_cast<const char*>(view));
+            CloseHandle(mapping);
+            CloseHandle(file);
+        }),
+        0, "");
+}
+
+// The C runtime's memory functions, as the DLL that the build links gives
+// them, on memory touched before: a slow one would show here.
+void TimeRuntime(std::string_view bytes)
+{
+    std::size_t lines = 0;
+    const double scan = BestMilliseconds([&] {
+        lines = 0;
+        for (const char* at = bytes.data();
+             const void* end =
+                 std::memchr(at, '\n', static_cast<std::size_t>(bytes.data() + bytes.size() - at));
+             at = static_cast<const char*>(end) + 1)
+            ++lines;
+    });
+    Report("memchr for every line end of the selection", scan, lines, "lines");
+    std::vector<char> target(bytes.size());
+    Report("memcpy of the selection",
+           BestMilliseconds([&] { std::memcpy(target.data(), bytes.data(), bytes.size()); }), 0,
+           "");
+    Report("memset of as many bytes",
+           BestMilliseconds([&] { std::memset(target.data(), 0, target.size()); }), 0, "");
 }
 
 void TimeWrites(const char* path, std::string_view bytes)
@@ -289,7 +408,10 @@ int main(int argc, char** argv)
     std::u16string text;
     TimeCodePages(bytes, text);
     TimeHeap(text);
+    TimeRuntime(bytes);
     TimeFreshMemory(256u << 20);
+    TimeHeapReuse(bytes.size());
+    TimeReading(argv[1], bytes.size());
     TimeWrites(argv[2], bytes);
     return 0;
 }

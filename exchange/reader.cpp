@@ -833,9 +833,9 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
 {
     MojiCode = false;
     if (!HasFile(fn)) return false;
-    const std::optional<std::string> bytes = platform::ReadFileBytes(fn);
+    const std::optional<platform::FileBytes> bytes = platform::ReadFileBytes(fn);
     if (!bytes) return false;
-    OpenTempText(*bytes);
+    OpenTempText(bytes->view());
     return true;
 }
 

@@ -38,7 +38,7 @@ FileKind KindOfFile(const std::u16string& path)
     return FileKind::Other;
 }
 
-std::optional<std::string> ReadFileBytes(const std::u16string& path)
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path)
 {
     if (!native::IsUsablePath(path)) return std::nullopt;
     const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -53,7 +53,8 @@ std::optional<std::string> ReadFileBytes(const std::u16string& path)
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             ::close(fd);
-            return got == 0 ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+            if (got < 0) return std::nullopt;
+            return FileBytes(std::move(bytes));
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }

@@ -5,7 +5,12 @@
 #include "platform/path.h"
 #include "win32_file.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <windows.h>
 
@@ -56,6 +61,91 @@ bool IsValidForDeletion(const std::u16string& path)
     return !HasInvalidCharacter(body) && !HasUnsupportedForm(body) && FolderExists(path);
 }
 
+// A large file is mapped rather than read: its bytes then come from the
+// system's cache, where a copy would take as many fresh pages of memory,
+// each a page fault of its own.
+constexpr std::int64_t kMappedFileSize = 1 << 20;
+
+// A read through a mapped view that fails raises an exception instead of
+// returning an error, so only files on a fixed disk are mapped: a network
+// share or a removable disk can go away while the file is read.
+bool IsOnFixedDisk(const std::u16string& path)
+{
+    std::u16string volume(path.size() + 1, u'\0');
+    if (!GetVolumePathNameW(Wide(path), reinterpret_cast<wchar_t*>(volume.data()),
+                            static_cast<DWORD>(volume.size())))
+        return false;
+    return GetDriveTypeW(reinterpret_cast<const wchar_t*>(volume.c_str())) == DRIVE_FIXED;
+}
+
+// Keeps a mapped view of a file valid: the view, its mapping, and the file,
+// open with a shared lock over all of it so that no other program locks a
+// part of it for itself, which would make a read through the view fail.
+class FileView {
+public:
+    FileView(HANDLE file, HANDLE mapping, const void* view)
+        : file_(file), mapping_(mapping), view_(view)
+    {
+    }
+    ~FileView()
+    {
+        UnmapViewOfFile(view_);
+        CloseHandle(mapping_);
+        OVERLAPPED whole{};
+        UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(file_);
+    }
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+
+private:
+    HANDLE file_;
+    HANDLE mapping_;
+    const void* view_;
+};
+
+// Nothing when the file is small or cannot be mapped as it stands, for
+// another program holds a lock on it, so that it is read instead. Its size
+// is taken under the lock, and a mapping keeps it from shrinking.
+std::optional<FileBytes> MapLargeFile(FileHandle& file)
+{
+    OVERLAPPED whole{};
+    if (!LockFileEx(file.get(), LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+        return std::nullopt;
+    LARGE_INTEGER size{};
+    HANDLE mapping = nullptr;
+    const void* view = nullptr;
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart >= kMappedFileSize)
+        mapping = CreateFileMappingW(file.get(), nullptr, PAGE_READONLY,
+                                     static_cast<DWORD>(size.QuadPart >> 32),
+                                     static_cast<DWORD>(size.QuadPart), nullptr);
+    if (mapping != nullptr)
+        view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size.QuadPart));
+    if (view == nullptr) {
+        if (mapping != nullptr) CloseHandle(mapping);
+        UnlockFileEx(file.get(), 0, MAXDWORD, MAXDWORD, &whole);
+        return std::nullopt;
+    }
+    const std::string_view bytes(static_cast<const char*>(view),
+                                 static_cast<std::size_t>(size.QuadPart));
+    return FileBytes(bytes, std::make_shared<const FileView>(file.release(), mapping, view));
+}
+
+std::optional<FileBytes> ReadWholeFile(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+        if (got == 0) return FileBytes(std::move(bytes));
+        bytes.append(chunk, got);
+    }
+}
+
 }  // namespace
 
 bool IsRegularFile(const std::u16string& path)
@@ -100,23 +190,15 @@ FileKind KindOfFile(const std::u16string& path)
                                                                    : FileKind::Regular;
 }
 
-std::optional<std::string> ReadFileBytes(const std::u16string& path)
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path)
 {
     if (!native::IsUsablePath(path)) return std::nullopt;
-    const FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) return std::nullopt;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.append(chunk, got);
-    }
+    if (IsOnFixedDisk(path))
+        if (std::optional<FileBytes> mapped = MapLargeFile(file)) return mapped;
+    return ReadWholeFile(file.get());
 }
 
 std::u16string ProgramPath()

@@ -137,9 +137,9 @@ TextLossTally::~TextLossTally()
 
 std::optional<DecodedText> ReadTextFile(const std::u16string& path)
 {
-    const std::optional<std::string> bytes = ReadFileBytes(path);
+    const std::optional<FileBytes> bytes = ReadFileBytes(path);
     if (!bytes) return std::nullopt;
-    return Decode(*bytes);
+    return Decode(bytes->view());
 }
 
 TextEncoding DecodeTextSlices(std::string_view bytes,

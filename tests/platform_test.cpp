@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace {
@@ -470,6 +471,32 @@ TEST(SaveFile, FailsWithoutLeavingATemporaryFile)
     EXPECT_FALSE(Save(u"", "x"));
     EXPECT_EQ(FileCount(dir.path()), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.File("folder"))));
+}
+
+// Large files come through a view of the system's cache on Windows: the
+// bytes whole up to the last one past a page, a copy that outlives the
+// first, two readers at once, and nothing left behind that would keep the
+// file from being replaced or deleted.
+TEST(ReadFileBytes, GivesLargeFilesWholeAndLetsThemGo)
+{
+    TempDir dir;
+    std::string bytes(3 * (1 << 20) + 123, '\0');
+    std::mt19937 random(1);
+    for (char& c : bytes) c = static_cast<char>(random());
+    WriteBytes(dir.path() + "/big.bin", bytes);
+    {
+        std::optional<platform::FileBytes> first = platform::ReadFileBytes(dir.File("big.bin"));
+        const std::optional<platform::FileBytes> second =
+            platform::ReadFileBytes(dir.File("big.bin"));
+        ASSERT_TRUE(first && second);
+        const platform::FileBytes kept = std::move(*first);
+        first.reset();
+        EXPECT_TRUE(kept.view() == bytes);
+        EXPECT_TRUE(second->view() == bytes);
+    }
+    ASSERT_TRUE(Save(dir.File("big.bin"), "replaced"));
+    EXPECT_EQ(ReadBytes(dir.path() + "/big.bin"), "replaced");
+    EXPECT_TRUE(platform::EraseFile(dir.File("big.bin")));
 }
 
 TEST(TextFile, LinesSurviveAWriteAndARead)

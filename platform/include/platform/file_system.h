@@ -1,8 +1,11 @@
 // Files by Unicode path.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -11,8 +14,27 @@ bool IsRegularFile(const std::u16string& path);
 // Deletes a file; false when the path is not valid for deletion or the
 // deletion fails.
 bool EraseFile(const std::u16string& path);
-// The whole content of a file; empty when it cannot be opened or read.
-std::optional<std::string> ReadFileBytes(const std::u16string& path);
+// The whole content of a file, valid while this lives: bytes read into
+// memory, or bytes that another owner keeps valid, such as a view of a file
+// mapped from the system's cache.
+class FileBytes {
+public:
+    explicit FileBytes(std::string bytes) : read_(std::move(bytes)) {}
+    // `keeper` keeps `bytes` valid until its last copy goes.
+    FileBytes(std::string_view bytes, std::shared_ptr<const void> keeper)
+        : kept_(bytes), keeper_(std::move(keeper))
+    {
+    }
+    std::string_view view() const { return keeper_ ? kept_ : std::string_view(read_); }
+
+private:
+    std::string read_;
+    std::string_view kept_;
+    std::shared_ptr<const void> keeper_;
+};
+
+// The whole content of a file; nothing when it cannot be opened or read.
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path);
 // Full path of the running program file.
 std::u16string ProgramPath();
 
