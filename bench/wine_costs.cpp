@@ -1,7 +1,8 @@
 // wine-costs: times the system services that k318-convert.exe leans on, each
-// used as the converter uses it and in a cheaper way, on a CP932 selection:
-// the heap under a million small blocks, the code page conversions, fresh
-// memory and file writes. Built and run under Wine by bench/wine-costs; it
+// used as the converter uses it or once did and in a cheaper way, on a CP932
+// selection: the code page conversions, the heap under a million small
+// blocks, the C runtime's memory functions, fresh memory and its reuse, and
+// the reading and writing of files. Built and run under Wine by bench/wine-costs; it
 // tells where the Windows build's time goes without changing the program.
 #include <windows.h>
 
@@ -85,7 +86,7 @@ std::vector<std::string_view> Slices(std::string_view bytes)
     return slices;
 }
 
-// As the converter decodes: a size call, then the conversion.
+// As the converter decoded at first: a size call, then the conversion.
 void DecodeSlice(std::string_view bytes, std::u16string& out)
 {
     const int length = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
@@ -161,10 +162,10 @@ void TimeCodePages(std::string_view bytes, std::u16string& text)
             for (const std::string_view s : slices) slice(s, text);
         };
     };
-    Report("MultiByteToWideChar, 16 KiB slices (as now)", BestMilliseconds(decode(DecodeSlice)),
-           2 * slices.size(), "calls");
+    Report("MultiByteToWideChar, 16 KiB slices (as at first)",
+           BestMilliseconds(decode(DecodeSlice)), 2 * slices.size(), "calls");
     const std::u16string now = text;
-    Report("ASCII lines widened, the others MultiByteToWideChar",
+    Report("ASCII lines widened, the others MultiByteToWideChar (as now)",
            BestMilliseconds(decode(DecodeSliceAsciiFirst)), 0, "");
     if (text != now) std::puts("ASCII-first decoding differs");
 
@@ -179,13 +180,13 @@ void TimeCodePages(std::string_view bytes, std::u16string& text)
         };
     };
     Report(
-        "WideCharToMultiByte, no best fit, \"?\" (as now)",
+        "WideCharToMultiByte, no best fit, \"?\" (as at first)",
         BestMilliseconds(encode([&](auto s) { EncodeSlice(s, WC_NO_BEST_FIT_CHARS, "?", out); })),
         2 * wideSlices.size(), "calls");
     const std::string encodedNow = out;
     Report("WideCharToMultiByte, default flags",
            BestMilliseconds(encode([&](auto s) { EncodeSlice(s, 0, nullptr, out); })), 0, "");
-    Report("ASCII lines narrowed, the others WideCharToMultiByte",
+    Report("ASCII lines narrowed, the others WideCharToMultiByte (as now)",
            BestMilliseconds(encode([&](auto s) { EncodeSliceAsciiFirst(s, out); })), 0, "");
     if (out != encodedNow) std::puts("ASCII-first encoding differs");
 }
@@ -207,7 +208,8 @@ std::vector<std::u16string_view> Lines(std::u16string_view text)
 void TimeHeap(std::u16string_view text)
 {
     const std::vector<std::u16string_view> lines = Lines(text);
-    Report("lines as std::vector<std::u16string>, made and freed (as now)", BestMilliseconds([&] {
+    Report("lines as std::vector<std::u16string>, made and freed (as at first)",
+           BestMilliseconds([&] {
                std::vector<std::u16string> buffer;
                buffer.reserve(lines.size());
                for (const std::u16string_view line : lines) buffer.emplace_back(line);
@@ -229,7 +231,7 @@ void TimeHeap(std::u16string_view text)
                for (const std::u16string_view line : lines) buffer.emplace_back(line);
            }),
            0, "");
-    Report("the same lines in one text with their ends", BestMilliseconds([&] {
+    Report("the same lines in one text with their ends (as now)", BestMilliseconds([&] {
                std::u16string all;
                std::vector<std::uint32_t> ends;
                all.reserve(text.size());
@@ -268,7 +270,7 @@ void TimeFreshMemory(std::size_t bytes)
     VirtualFree(kept, 0, MEM_RELEASE);
 }
 
-// As the converter frees the selection's bytes before it builds the answer
+// As the converter freed the selection's bytes before it built the answer
 // in blocks of 512 KiB: are the freed pages taken again, or fresh ones?
 void TimeHeapReuse(std::size_t selectionBytes)
 {
@@ -295,7 +297,7 @@ void TimeHeapReuse(std::size_t selectionBytes)
            0, "");
 }
 
-// The selection read as ReadFileBytes reads it: 64 KiB a call through a
+// The selection read as ReadFileBytes reads a small file: 64 KiB a call through a
 // buffer on the stack, appended to a string reserved for the whole file.
 std::string ReadInSlices(const char* path)
 {
@@ -314,7 +316,7 @@ std::string ReadInSlices(const char* path)
 
 void TimeReading(const char* path, std::size_t bytes)
 {
-    Report("ReadFile, 64 KiB a call, appended to a string",
+    Report("ReadFile, 64 KiB a call, appended to a string (small files)",
            BestMilliseconds([path] { const std::string read = ReadInSlices(path); }),
            (bytes + 65535) / 65536, "calls");
     Report("ReadFile, one call into fresh memory", BestMilliseconds([path, bytes] {
@@ -327,7 +329,7 @@ void TimeReading(const char* path, std::size_t bytes)
            }),
            1, "call");
     Report(
-        "the file mapped, one byte a page read", BestMilliseconds([path, bytes] {
+        "the file mapped, one byte a page read (large files)", BestMilliseconds([path, bytes] {
             const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
             const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-// The process heap of Windows keeps freed memory for reuse by itself.
+// Nothing to tune: Windows gives large pages only to programs that hold the
+// lock-pages privilege, and the memory that a conversion takes is touched
+// once, so that a heap that kept freed blocks for reuse would save no page.
 void PrepareHeapForLargeFiles() {}
 
 }  // namespace platform
