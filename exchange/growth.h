@@ -34,6 +34,9 @@ T& GrowByOne(int32_t& count, std::vector<T>& array)
         const std::size_t pooled = std::max(index + 1, kPooledBlockBytes / sizeof(T));
         array.reserve(std::max(std::min(block, pooled), array.capacity() * 4));
     }
+    // The room is there: one element made in place, without the general
+    // path of a resize, which costs more than the rest of an append.
+    if (index == array.size()) return array.emplace_back();
     array.resize(index + 1);
     return array[index];
 }
