@@ -8,7 +8,8 @@
 namespace {
 
 // Digits, letters and every character beyond ASCII stand for themselves in
-// both states: the scan of a token stops at nothing else but "!".
+// both states. The scan of a token stops at every other character, "!"
+// among them, which then stands for itself as well.
 bool IsPlain(char16_t c)
 {
     return c > u'"' && c != u'=';
@@ -64,15 +65,15 @@ std::size_t TokenList::Split(std::u16string_view text)
     end_ = line_ + text.size();
     spare_ = nullptr;
     n_ = 0;
-    Char p = line_;
-    Char start = p;
+    Pointer p = line_;
+    Pointer start = p;
     bool controls = false;  // whether the current token holds control characters
     for (;;) {
         p = SkipPlain(p, end_);
         if (p == end_ || IsLineBreak(*p)) break;
         const char16_t c = *p;
         if (c == u'"' || c == u'=') {
-            const Char lineEnd = std::find_if(p + 1, end_, IsLineBreak);
+            const Pointer lineEnd = std::find_if(p + 1, end_, IsLineBreak);
             const std::u16string_view token = Literal(start, p, lineEnd, controls);
             if (n_ > 0 || !token.empty()) Add(token);
             return static_cast<std::size_t>(lineEnd - line_);
@@ -107,7 +108,7 @@ char16_t* TokenList::Spare()
     return spare_;
 }
 
-std::u16string_view TokenList::Kept(Char first, Char last, bool controls)
+std::u16string_view TokenList::Kept(Pointer first, Pointer last, bool controls)
 {
     if (!controls) return {first, last};
     char16_t* const begin = Spare();
@@ -117,7 +118,7 @@ std::u16string_view TokenList::Kept(Char first, Char last, bool controls)
 
 // A tab in the tail is dropped like every control character; the equals
 // sign stays in its token, the quote does not.
-std::u16string_view TokenList::Literal(Char start, Char at, Char end, bool controls)
+std::u16string_view TokenList::Literal(Pointer start, Pointer at, Pointer end, bool controls)
 {
     const bool tailControls = std::any_of(at + 1, end, IsControl);
     if (*at == u'=') return Kept(start, end, controls || tailControls);

@@ -32,18 +32,19 @@ public:
     }
 
 private:
-    using Char = const char16_t*;
+    using Pointer = const char16_t*;
+    // Room for the tokens of this line that are not pieces of it.
     char16_t* Spare();
     // The characters from `first` to `last` without their control
     // characters; `controls` says whether there are any.
-    std::u16string_view Kept(Char first, Char last, bool controls);
+    std::u16string_view Kept(Pointer first, Pointer last, bool controls);
     // The literal tail that the quote or equals sign at `at` opens, with
     // what the current token held before it from `start` on.
-    std::u16string_view Literal(Char start, Char at, Char end, bool controls);
+    std::u16string_view Literal(Pointer start, Pointer at, Pointer end, bool controls);
     // False once the list is full.
     bool Add(std::u16string_view token);
 
-    Char line_ = nullptr, end_ = nullptr;  // the line and the end of the text it begins
+    Pointer line_ = nullptr, end_ = nullptr;  // the line and the end of the text it begins
     std::u16string chars_;       // tokens that are not pieces of the line, then spare room
     char16_t* spare_ = nullptr;  // nullptr until the line needs room
     std::array<std::u16string_view, kMaxTokens> tokens_{};
