@@ -63,7 +63,7 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
     jg.S_Init();
     jg.SendMem(u"hd");
     WriteStore(jg, output);
-    return platform::EncodeLines([&jg](std::size_t i) { return jg.t_Mem[i]; }, jg.t_Mem.size(),
+    return platform::EncodeLines([&jg](std::size_t i) { return jg.t_Mem.StoredLine(i); }, jg.t_Mem.size(),
                                  jg.MojiCode);
 }
 
