@@ -63,10 +63,16 @@ void TextLines::push_back(std::u16string_view line)
 {
     // What can fail comes first, so that a failure leaves the lines as they
     // were; `line` may be the last line itself, which then does not move.
-    if (ends_.size() == ends_.capacity()) ends_.reserve(std::max<std::size_t>(16, 2 * size()));
     if (last_.size() < line.size()) last_.resize(line.size());
-    if (!empty()) KeepLastLine();
     ends_.push_back(0);
+    if (size() > 1) {
+        try {
+            KeepWritten(size() - 2);
+        } catch (...) {
+            ends_.pop_back();
+            throw;
+        }
+    }
     lastLength_ = line.size();
     std::copy(line.begin(), line.end(), last_.data());
 }
@@ -96,7 +102,7 @@ void TextLines::resize(std::size_t count)
 void TextLines::clear() noexcept
 {
     std::vector<Block>().swap(blocks_);
-    std::vector<std::uint32_t>().swap(ends_);
+    std::deque<std::uint32_t>().swap(ends_);
     std::u16string().swap(last_);
     lastLength_ = 0;
 }
@@ -113,31 +119,31 @@ void TextLines::WrittenTo(const char16_t* end) noexcept
     lastLength_ = static_cast<std::size_t>(end - last_.data());
 }
 
-// The last line goes into the blocks at its final width: a byte a
-// character when it is ASCII.
-void TextLines::KeepLastLine()
+// The line that was being written, `line`, goes into the blocks at its
+// final width: a byte a character when it is ASCII.
+void TextLines::KeepWritten(std::size_t line)
 {
-    const std::u16string_view line(last_.data(), lastLength_);
-    const bool wide = platform::FindNonAscii(line) < line.size();
-    Block& block = RoomForBytes(wide ? 2 * line.size() + 1 : line.size());
+    const std::u16string_view text(last_.data(), lastLength_);
+    const bool wide = platform::FindNonAscii(text) < text.size();
+    Block& block = RoomForBytes(wide ? 2 * text.size() + 1 : text.size(), line);
     std::size_t end;
     if (wide) {
         const std::size_t start = EvenUp(block.used);
-        std::copy(line.begin(), line.end(), block.text.get() + start / 2);
-        end = start + 2 * line.size();
+        std::copy(text.begin(), text.end(), block.text.get() + start / 2);
+        end = start + 2 * text.size();
     } else {
         char* const start = reinterpret_cast<char*>(block.text.get()) + block.used;
-        std::transform(line.begin(), line.end(), start,
+        std::transform(text.begin(), text.end(), start,
                        [](char16_t c) { return static_cast<char>(c); });
-        end = block.used + line.size();
+        end = block.used + text.size();
     }
     block.used = end;
-    ends_.back() = static_cast<std::uint32_t>(end) | (wide ? kWide : 0);
+    ends_[line] = static_cast<std::uint32_t>(end) | (wide ? kWide : 0);
 }
 
-// The last block when it has room for `bytes` more, else a new one that the
-// last line begins; nothing changes when the memory cannot be had.
-TextLines::Block& TextLines::RoomForBytes(std::size_t bytes)
+// The last block when it has room for `bytes` more, else a new one that
+// `line` begins; nothing changes when the memory cannot be had.
+TextLines::Block& TextLines::RoomForBytes(std::size_t bytes, std::size_t line)
 {
     if (!blocks_.empty() && blocks_.back().used + bytes <= blocks_.back().capacity)
         return blocks_.back();
@@ -146,6 +152,6 @@ TextLines::Block& TextLines::RoomForBytes(std::size_t bytes)
         EvenUp(std::max(bytes, std::clamp(2 * previous, kFirstBlock, kLargestBlock)));
     if (capacity >= kWide) throw std::length_error("a line of text beyond a billion characters");
     blocks_.push_back(
-        {std::make_unique_for_overwrite<char16_t[]>(capacity / 2), capacity, 0, size() - 1});
+        {std::make_unique_for_overwrite<char16_t[]>(capacity / 2), capacity, 0, line});
     return blocks_.back();
 }

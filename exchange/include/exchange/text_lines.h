@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +31,6 @@ public:
     void push_back(std::u16string_view line);
     // Keeps the first `count` lines, or adds empty lines up to `count`.
     void resize(std::size_t count);
-    // Room for the ends of `count` lines in all.
-    void reserve(std::size_t count) { ends_.reserve(count); }
     // Drops every line and releases the memory.
     void clear() noexcept;
 
@@ -60,11 +59,13 @@ private:
     std::size_t BlockOf(std::size_t line) const noexcept;
     // Where the line before `line` ends in `block`: 0 for its first line.
     std::size_t EndOfPrevious(std::size_t line, const Block& block) const noexcept;
-    void KeepLastLine();
-    Block& RoomForBytes(std::size_t bytes);
+    void KeepWritten(std::size_t line);
+    Block& RoomForBytes(std::size_t bytes, std::size_t line);
 
     std::vector<Block> blocks_;
-    std::vector<std::uint32_t> ends_;
+    // In pieces, so that a million lines need no room reserved in advance
+    // and are never copied to grow.
+    std::deque<std::uint32_t> ends_;
     // The last line, still being written, in UTF-16: it is kept at its
     // final width once the next line begins.
     std::u16string last_;
