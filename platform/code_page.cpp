@@ -81,19 +81,30 @@ std::size_t LineEnd(std::basic_string_view<Char> text, std::size_t at)
                                                                                      : i + 1;
 }
 
-// Where the line that holds `at` begins, not before `from`.
-template <class Char>
-std::size_t LineStart(std::basic_string_view<Char> text, std::size_t from, std::size_t at)
+// Where a run of other characters that begins at `at` ends. In bytes, at
+// the end of its line: after a lead byte, a byte may look like ASCII and
+// still be the second half of a character.
+std::size_t OtherRunEnd(std::string_view bytes, std::size_t at)
 {
-    while (at > from && !IsLineBreak(text[at - 1])) --at;
-    return at;
+    return LineEnd(bytes, at);
 }
 
-// Cuts `text` into spans of ASCII lines, handed to `ascii(begin, end)`, and
-// runs of whole lines with other characters, handed to `other(begin, end)`,
-// in order. CR and LF are never part of a character in the code pages, so
-// a run holds whole characters, and a byte that does not decode stays
-// within its line.
+// In UTF-16 a code unit below 0x80 is always a character of its own, so the
+// run ends after the last unit of its line that is not ASCII.
+std::size_t OtherRunEnd(std::u16string_view text, std::size_t at)
+{
+    std::size_t end = LineEnd(text, at);
+    while (IsAscii(text[end - 1])) --end;
+    return end;
+}
+
+// Cuts `text` into spans of ASCII, handed to `ascii(begin, end)`, and runs
+// with other characters, handed to `other(begin, end)`, in order; runs that
+// meet go as one. A run begins at its first character beyond ASCII, as what
+// comes before that in its line is ASCII, a byte or unit a character, and
+// ends as OtherRunEnd says. CR and LF are never part of a character in the
+// code pages, so a run holds whole characters, and a byte that does not
+// decode stays within its line.
 template <class Char, class AsciiFn, class OtherFn>
 void ForEachAsciiSpan(std::basic_string_view<Char> text, AsciiFn&& ascii, OtherFn&& other)
 {
@@ -102,15 +113,13 @@ void ForEachAsciiSpan(std::basic_string_view<Char> text, AsciiFn&& ascii, OtherF
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t nonAscii = FindNonAsciiIn(text, pos);
-        const std::size_t lineStart =
-            nonAscii == text.size() ? text.size() : LineStart(text, pos, nonAscii);
-        if (lineStart > pos) {
+        if (nonAscii > pos) {
             if (runEnd > runBegin) other(runBegin, runEnd);
-            ascii(pos, lineStart);
-            runBegin = runEnd = lineStart;
+            ascii(pos, nonAscii);
+            runBegin = runEnd = nonAscii;
         }
         if (nonAscii == text.size()) break;
-        runEnd = LineEnd(text, nonAscii);
+        runEnd = OtherRunEnd(text, nonAscii);
         pos = runEnd;
     }
     if (runEnd > runBegin) other(runBegin, runEnd);

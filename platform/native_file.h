@@ -19,7 +19,10 @@ class File {
 public:
     File() = default;
     explicit File(std::intptr_t handle) : handle_(handle) {}
-    File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+    File(File&& other) noexcept : handle_(other.handle_), unstarted_(other.unstarted_)
+    {
+        other.handle_ = kNone;
+    }
     File& operator=(File&&) = delete;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -38,6 +41,9 @@ public:
 private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
+    // Bytes written since the disk was last asked to start on them, where the
+    // system lets a program ask.
+    std::uint64_t unstarted_ = 0;
 };
 
 // A new file at `path`, after a stale one of that name is removed, with the

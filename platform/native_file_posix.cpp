@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,18 @@ bool KeepMode(int fd, const std::string& like)
     struct stat st {};
     if (::stat(like.c_str(), &st) != 0) return true;
     return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+// Asks the disk to start writing what the file holds so far, without
+// waiting: the closing fsync then finds most of a large file written
+// already instead of writing it all while the program waits. A hint only;
+// the fsync alone decides whether the content is safe.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{4} << 20;
+
+void StartWriteback(int fd)
+{
+    if (FailsNow(FileOperation::Writeback)) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int OpenNew(const std::string& path)
@@ -81,6 +94,11 @@ bool File::Write(std::string_view bytes)
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        unstarted_ += static_cast<std::uint64_t>(written);
+    }
+    if (unstarted_ >= kWritebackStep) {
+        StartWriteback(fd);
+        unstarted_ = 0;
     }
     return true;
 }

@@ -187,16 +187,19 @@ void ExpectAsTheSystem(const In& input, Convert convert, BySystem bySystem)
     EXPECT_EQ(losses.firstOffset, systemLosses.firstOffset);
 }
 
-// Lines of ASCII skip the system's conversion; whatever the mix of lines,
-// the text and the count and place of what was lost must come out as from
-// the system's conversion of the whole.
-TEST(CodePage, AsciiLinesConvertAsTheSystemConvertsThem)
+// Lines of ASCII, and the ASCII that begins a line of other characters (in
+// UTF-16 also the ASCII that ends it), skip the system's conversion;
+// whatever the mix, the text and the count and place of what was lost must
+// come out as from the system's conversion of the whole. Second bytes that
+// look like ASCII ("\x83\x5C" is one character) stay with their first.
+TEST(CodePage, AsciiConvertsAsTheSystemConvertsIt)
 {
     const std::string decodeCases[] = {
         "hd\r\npt 1 2\r\n",
         "ch 0 0 1 0 \"\x90\x7D\x96\xCA \xB1\r\npt 1 2\r\n",
         "\x90\x7D\r\n\x96\xCA\n\xB1\rpt\r\n\x93\x5F",
         "a\x81 b\r\nc\xFF\r\n",
+        "ab \x83\x5C cd \x95\x5C\x83\x5C ef\r\n\x83\x5C\\\r\n",
         "lone lead at the end\r\n\x82",
         "lead before CR LF\x82\r\nnext\r\n",
         "lead before CR\x82\rnext\x82\nlast",
@@ -209,6 +212,7 @@ TEST(CodePage, AsciiLinesConvertAsTheSystemConvertsThem)
         u"ch 0 0 1 0 \"図面 ｱ\r\npt 1 2\r\n",
         u"図\r\n面\nｱ\rpt\r\n点",
         u"a한b\r\nc\U0001F600d\r\n",
+        u"ab ソ cd 表ソ ef\r\nソ\\\r\n",
         u"lone half\xD800\r\nnext\xDC00",
         u"café € \u00A0\n\u0080\r\n",
         u"",

@@ -114,7 +114,7 @@ constexpr FileOperation kOperations[] = {FileOperation::Create, FileOperation::W
 
 const char* NameOf(FileOperation operation)
 {
-    constexpr const char* kNames[] = {"create", "write", "flush", "rename", "remove"};
+    constexpr const char* kNames[] = {"create", "write", "flush", "rename", "remove", "writeback"};
     return kNames[static_cast<std::size_t>(operation)];
 }
 
@@ -389,6 +389,55 @@ TEST(SaveFile, PipesAndDevicesAreWrittenInto)
     ASSERT_EQ(::lstat(device.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"null", "pipe"}));
+}
+
+// Ten MiB in parts that each say where they lie, so that a part lost or
+// moved shows.
+std::string LargeContent()
+{
+    std::string content;
+    for (int part = 0; content.size() < (std::size_t{10} << 20); ++part)
+        content += std::to_string(part) + std::string(65536, static_cast<char>('a' + part % 26));
+    return content;
+}
+
+platform::SaveResult SaveInParts(const std::u16string& path, const std::string& content)
+{
+    return platform::SaveFile(
+        path,
+        [&content](const platform::ByteSink& put) {
+            for (std::size_t at = 0; at < content.size(); at += 65536)
+                if (!put(std::string_view(content).substr(at, 65536))) return false;
+            return true;
+        },
+        platform::SaveMode::ReplaceOnly);
+}
+
+// The disk is asked to start on a large file while the rest is still being
+// written; that is a hint, so a refusal changes nothing: the flush alone
+// decides. Refused by the seam for a file, by the system for a pipe.
+TEST(SaveFile, ARefusedEarlyWritebackChangesNothing)
+{
+    TempDir dir;
+    const std::string content = LargeContent();
+    for (unsigned n = 1; n <= 2; ++n) {
+        WriteBytes(dir.path() + "/big.txt", "old");
+        const FailNth fault(FileOperation::Writeback, n);
+        const platform::SaveResult result = SaveInParts(dir.File("big.txt"), content);
+        EXPECT_TRUE(fault.fired()) << n;
+        EXPECT_TRUE(result) << result.error;
+        EXPECT_EQ(ReadBytes(dir.path() + "/big.txt"), content) << n;
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"big.txt"}) << n;
+    }
+
+    const std::string pipe = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadBytes(pipe); });
+    const platform::SaveResult result = SaveInParts(dir.File("pipe"), content);
+    reader.join();
+    EXPECT_TRUE(result) << result.error;
+    EXPECT_EQ(received, content);
 }
 
 // A save that is interrupted half way: `signal` arrives after the first part.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -378,18 +379,56 @@ char16_t* WriteText(char16_t* out, std::u16string_view text) noexcept
     return std::copy(text.begin(), text.end(), out);
 }
 
-// Two digits a step: half the divisions of one digit a step.
+// "00" to "99", so that two digits go out in one copy from one division.
+constexpr auto kDigitPairs = [] {
+    std::array<char16_t, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+    }
+    return pairs;
+}();
+
 char16_t* WriteTwoDigitsBackwards(char16_t* end, uint64_t pair) noexcept
 {
-    end[-1] = static_cast<char16_t>(u'0' + pair % 10);
-    end[-2] = static_cast<char16_t>(u'0' + pair / 10);
+    std::memcpy(end - 2, &kDigitPairs[2 * pair], 2 * sizeof(char16_t));
     return end - 2;
+}
+
+// The number of decimal digits of n > 0, from its bit width without a loop:
+// 1233 / 4096 is just above log10(2).
+int DigitCount(uint64_t n) noexcept
+{
+    static constexpr uint64_t kPowers[] = {1,
+                                           10,
+                                           100,
+                                           1'000,
+                                           10'000,
+                                           100'000,
+                                           1'000'000,
+                                           10'000'000,
+                                           100'000'000,
+                                           1'000'000'000,
+                                           10'000'000'000,
+                                           100'000'000'000,
+                                           1'000'000'000'000,
+                                           10'000'000'000'000,
+                                           100'000'000'000'000,
+                                           1'000'000'000'000'000,
+                                           10'000'000'000'000'000,
+                                           100'000'000'000'000'000,
+                                           1'000'000'000'000'000'000,
+                                           10'000'000'000'000'000'000u};
+    const auto guess = static_cast<std::size_t>(std::bit_width(n)) * 1233 >> 12;
+    return static_cast<int>(guess) + (n >= kPowers[guess]);
 }
 
 // n / 10^decimals written so that it ends at `end`: the whole part, at
 // least "0", then a point and exactly `decimals` digits when there are
-// any. Returns where the text begins.
-char16_t* WriteDecimalBackwards(char16_t* end, uint64_t n, int decimals) noexcept
+// any. Coordinates of a few decimals fit 32 bits, whose divisions by a
+// constant take fewer and cheaper instructions than 64-bit ones.
+template <class Unsigned>
+void WriteDecimalBackwards(char16_t* end, Unsigned n, int decimals) noexcept
 {
     char16_t* p = end;
     int left = decimals;
@@ -400,9 +439,28 @@ char16_t* WriteDecimalBackwards(char16_t* end, uint64_t n, int decimals) noexcep
     }
     if (decimals > 0) *--p = u'.';
     for (; n >= 100; n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
-    if (n >= 10) return WriteTwoDigitsBackwards(p, n);
-    *--p = static_cast<char16_t>(u'0' + n);
-    return p;
+    if (n >= 10)
+        WriteTwoDigitsBackwards(p, n);
+    else
+        p[-1] = static_cast<char16_t>(u'0' + n);
+}
+
+// n / 10^decimals for n > 0 at `out` without the trailing zeros of its
+// decimals, nor its point when no decimal is left; returns the end. The
+// length is known beforehand, so the digits go straight to their places,
+// and the zeros are dropped as characters, cheaper than as divisions.
+char16_t* WriteDecimal(char16_t* out, uint64_t n, int decimals) noexcept
+{
+    const int digits = std::max(DigitCount(n), decimals + 1);
+    char16_t* const end = out + digits + (decimals > 0);
+    if (n <= std::numeric_limits<uint32_t>::max())
+        WriteDecimalBackwards(end, static_cast<uint32_t>(n), decimals);
+    else
+        WriteDecimalBackwards(end, n, decimals);
+    if (decimals == 0) return end;
+    char16_t* last = end;
+    while (last[-1] == u'0') --last;
+    return last[-1] == u'.' ? last - 1 : last;
 }
 
 // Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
@@ -423,23 +481,13 @@ char16_t* WriteShortDecimal(char16_t* out, double magnitude) noexcept
     static constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
     constexpr double kLimit = 1e15;
     if (!(magnitude >= 1e-4 && magnitude < kLimit)) return nullptr;
-    for (int k : kDecimalsTried) {
+    for (const int k : kDecimalsTried) {
         const double scaled = magnitude * kPowers[k];
         if (scaled >= kLimit) continue;
         // Signed: the conversions both ways are single instructions.
         const auto whole = static_cast<int64_t>(scaled + 0.5);
         if (static_cast<double>(whole) / kPowers[k] != magnitude) continue;
-        auto n = static_cast<uint64_t>(whole);
-        for (; k > 0 && n % 10 == 0; --k) n /= 10;
-        // Written from the last digit back into a scratch text, which then
-        // goes out in a copy of fixed size, a few moves: at most 17
-        // characters, after at most a sign, in the room of a number.
-        constexpr std::size_t kRoom = 20;
-        std::array<char16_t, 2 * kRoom> text{};
-        char16_t* const end = text.data() + kRoom;
-        const char16_t* const begin = WriteDecimalBackwards(end, n, k);
-        std::copy_n(begin, kRoom, out);
-        return out + (end - begin);
+        return WriteDecimal(out, static_cast<uint64_t>(whole), k);
     }
     return nullptr;
 }
@@ -468,6 +516,15 @@ char16_t* WriteScientific(char16_t* out, const DecimalDigits& d) noexcept
     }
     *out++ = u'E';
     return WriteIntText(out, d.exponent - 1);
+}
+
+// The general way, for a magnitude that is no short decimal. Out of line, so
+// that the short decimals' way does not save the registers that it needs.
+[[gnu::noinline]] char16_t* WriteRounded(char16_t* out, double magnitude) noexcept
+{
+    const DecimalDigits d = RoundTo15Digits(magnitude);
+    if (d.exponent >= -3 && d.exponent <= kSignificantDigits) return WriteFixed(out, d);
+    return WriteScientific(out, d);
 }
 
 }  // namespace
@@ -556,7 +613,5 @@ char16_t* WriteRealText(char16_t* out, double x) noexcept
     const double magnitude = std::fabs(x);
     if (std::isinf(magnitude)) return WriteText(out, u"INF");
     if (char16_t* const end = WriteShortDecimal(out, magnitude)) return end;
-    const DecimalDigits d = RoundTo15Digits(magnitude);
-    if (d.exponent >= -3 && d.exponent <= kSignificantDigits) return WriteFixed(out, d);
-    return WriteScientific(out, d);
+    return WriteRounded(out, magnitude);
 }

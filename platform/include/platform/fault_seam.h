@@ -8,8 +8,10 @@
 
 namespace platform {
 
-enum class FileOperation { Create, Write, Flush, Rename, Remove };
-inline constexpr std::size_t kFileOperationCount = 5;
+// Writeback is the early start of the disk's writing while a file is still
+// being written, where the system offers it: a hint whose failure is none.
+enum class FileOperation { Create, Write, Flush, Rename, Remove, Writeback };
+inline constexpr std::size_t kFileOperationCount = 6;
 
 // While it lives, the n-th call (counted from 1) of `operation` from now on
 // fails. Several may be armed at once, also for the same operation.
