@@ -21,15 +21,22 @@ void RestyleMarkers(TJGdata& jg, const MarkerChoice& choice)
     }
 }
 
-// The arrays are sized once to their final lengths: a selection of a million
-// points costs no growth steps.
+// Grown once to exactly `length`: a resize alone would double the array,
+// and the order list of a million entities would take twice its memory.
+template <class Record>
+void GrowTo(std::vector<Record>& records, int32_t length)
+{
+    records.reserve(Size(length));
+    records.resize(Size(length));
+}
+
 void AppendMarkersForPoints(TJGdata& jg, const MarkerChoice& choice)
 {
     const int32_t m0 = jg.EntMarkN, n0 = jg.EntN, p = jg.EntPntN;
     jg.EntMarkN = m0 + p;
-    jg.EntMark.resize(Size(m0 + p));
+    GrowTo(jg.EntMark, m0 + p);
     jg.EntN = n0 + p;
-    jg.EntNo.resize(Size(n0 + p));
+    GrowTo(jg.EntNo, n0 + p);
     for (int32_t j = 0; j < p; ++j) {
         const TJwwEntPnt& point = jg.EntPnt[Size(j)];
         TJwwEntMark& mark = jg.EntMark[Size(m0 + j)];

@@ -208,7 +208,7 @@ platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in)
 
 platform::LineAt AnswerLines(const TJGdata& jg)
 {
-    return [&jg](std::size_t i) { return jg.t_Mem[i]; };
+    return [&jg](std::size_t i) { return jg.t_Mem.StoredLine(i); };
 }
 
 // Why the answer could not be written, or nothing when it was.

@@ -72,18 +72,22 @@ int32_t HexDigit(std::u16string_view text, std::size_t at)
 
 // ---- Room for a file's entities
 
-// The kinds of entity that a line may add, by its first word.
+// The kind of entity that a line adds, by its first word. Some words make
+// one kind or another by how many words their line has, each kind from its
+// count of words on; one makes another kind in dimension mode.
 struct EntityWord {
     std::u16string_view word;
     std::array<TJwwKind, 3> kinds;  // kKindRemoved where there are fewer
+    std::array<int32_t, 3> fromWords{};
+    TJwwKind inDimensionMode = kKindRemoved;  // kKindRemoved: the same as elsewhere
 };
 
 constexpr EntityWord kEntityWords[] = {
-    {keyword::kPoint, {kKindPoint, kKindMark}},
-    {keyword::kCircle, {kKindCircle, kKindArc}},
+    {keyword::kPoint, {kKindPoint, kKindMark}, {0, 6}},
+    {keyword::kCircle, {kKindCircle, kKindArc}, {0, 8}},
     {keyword::kTexts[0], {kKindText}},
     {keyword::kTexts[1], {kKindText}},
-    {keyword::kTexts[2], {kKindText, kKindDim}},
+    {keyword::kTexts[2], {kKindText}, {}, kKindDim},
     {keyword::kTexts[3], {kKindText}},
     {keyword::kTexts[4], {kKindText}},
     {keyword::kTexts[5], {kKindText}},
@@ -92,20 +96,23 @@ constexpr EntityWord kEntityWords[] = {
     {keyword::kTexts[8], {kKindText}},
     {keyword::kTexts[9], {kKindText}},
     {keyword::kBlock, {kKindBlock}},
-    {keyword::kSolid, {kKindSolid2, kKindSolid3, kKindSolid4}},
+    // A solid of four corners that coincide in part is kept with fewer.
+    {keyword::kSolid, {kKindSolid2, kKindSolid3, kKindSolid4}, {0, 7, 9}},
     {keyword::kSolidC, {kKindSolidC}},
     {keyword::kSolidE, {kKindSolidE}},
     {keyword::kSolidO, {kKindSolidO}},
     {keyword::kSolidG, {kKindSolidG}},
 };
 
-// How many entities of each kind, and in all, a file may add: counted from
-// the first word of each line before the file is read. The count is one
-// from above: a "pt" line counts as a point and as a marker, an "sl" line
-// as each kind of solid.
+// How many entities of each kind, and in all, a file will add: counted from
+// the first word of each line and the count of its words, with dimension
+// mode followed as the reader follows it, before the file is read. A line
+// that the reader refuses still counts, and a solid whose corners coincide
+// is kept as one of fewer corners, whose array then grows.
 struct EntityEstimate {
     std::array<std::size_t, kKindSolidG + 1> byKind{};
     std::size_t entities = 0;
+    bool dimensionMode = false;
 };
 
 constexpr std::size_t kAscii = 128;
@@ -145,12 +152,44 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// The first-pass lines keep their CR.
 bool EndsWord(char c)
 {
-    return IsBlank(c) || c == '"';
+    return IsBlank(c) || c == '"' || c == '\r';
 }
 
-// Counts the kinds of entity that `line` may add; true when it may add one.
+int32_t CountWords(std::string_view line)
+{
+    int32_t words = 0;
+    bool inWord = false;
+    for (const char c : line) {
+        if (c == '"' || c == '=') return words + 1;
+        const bool blank = IsBlank(c);
+        if (!blank && !inWord) ++words;
+        inWord = !blank;
+    }
+    return words;
+}
+
+TJwwKind KindOf(const EntityWord& entity, std::string_view line, bool dimensionMode)
+{
+    if (dimensionMode && entity.inDimensionMode != kKindRemoved) return entity.inDimensionMode;
+    if (entity.kinds[1] == kKindRemoved) return entity.kinds[0];
+    const int32_t words = CountWords(line);
+    std::size_t i = 0;
+    while (i + 1 < entity.kinds.size() && entity.kinds[i + 1] != kKindRemoved &&
+           words >= entity.fromWords[i + 1])
+        ++i;
+    return entity.kinds[i];
+}
+
+bool IsKeyword(std::string_view word, std::u16string_view keyword)
+{
+    return std::equal(word.begin(), word.end(), keyword.begin(), keyword.end(),
+                      [](char c, char16_t k) { return static_cast<char16_t>(c) == k; });
+}
+
+// Counts the entity that `line` adds; true when it adds one.
 bool CountLine(std::string_view line, EntityEstimate& estimate)
 {
     std::size_t start = 0;
@@ -158,14 +197,24 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
     if (start == line.size()) return false;
     const char first = line[start];
     if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
+        // In dimension mode, the dimension's line: it waits for its text.
+        if (estimate.dimensionMode) return false;
         ++estimate.byKind[kKindLine];
         return true;
     }
-    const std::size_t after = start + 2;
-    if (after < line.size() && !EndsWord(line[after])) return false;
-    const std::uint8_t at = kEntityWordAt[AsciiPair(line.substr(start, 2))];
+    line.remove_prefix(start);
+    const std::string_view word =
+        line.substr(0, std::find_if(line.begin(), line.end(), EndsWord) - line.begin());
+    if (IsKeyword(word, keyword::kDimension) || IsKeyword(word, keyword::kPolyline) ||
+        IsKeyword(word, keyword::kEnd)) {
+        estimate.dimensionMode = IsKeyword(word, keyword::kDimension);
+        return false;
+    }
+    if (word.size() != 2) return false;
+    const std::uint8_t at = kEntityWordAt[AsciiPair(word)];
     if (at == 0) return false;
-    for (const TJwwKind kind : kEntityWords[at - 1].kinds) ++estimate.byKind[kind];
+    ++estimate.byKind[KindOf(kEntityWords[at - 1], line, estimate.dimensionMode)];
+    estimate.dimensionMode = false;
     return true;
 }
 

@@ -47,18 +47,6 @@ bool AbortRequested(int32_t position)
     return position % kEscTestInterval == 0 && EscPressed();
 }
 
-// Room for the lines that a store of `entities` will most likely take,
-// reserved at once: a buffer of a million lines would otherwise be copied
-// each time it doubles. Room left unused costs address space only.
-void ReserveLines(TextLines& buffer, int32_t count, int32_t entities)
-{
-    constexpr std::size_t kLinesPerEntity = 2;
-    const std::size_t expected = static_cast<std::size_t>(std::max(count, 0)) +
-                                 kLinesPerEntity * static_cast<std::size_t>(std::max(entities, 0)) +
-                                 2;
-    buffer.reserve(expected);
-}
-
 // The curve number of the entity behind `entry`: 0 for anything but a line
 // of a curve.
 int32_t CurveOf(const TJGdata& jg, const TJwwEntNo& entry)
@@ -315,7 +303,6 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
                        int32_t a7, int32_t a8)
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-    ReserveLines(t_Mem, t_MemN, EntN);
     if (Zusun) SendMem(keyword::kDrawingScale);
     for (int32_t i = 0; i < EntN; ++i) {
         if (AbortRequested(i)) {
@@ -331,7 +318,6 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a7, int32_t a8)
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-    ReserveLines(t_Mem, t_MemN, EntN);
     if (Zusun) SendMem(keyword::kDrawingScale);
 
     std::vector<CurveMember> curveLines;

@@ -2,6 +2,8 @@
 // characters and four bytes, never a heap block of its own.
 #include "exchange/text_lines.h"
 
+#include "platform/code_page.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -11,85 +13,145 @@ namespace {
 // Blocks double from a small first one, so that a store that writes a few
 // lines takes little, up to a size at which a million lines take a few
 // hundred blocks.
-constexpr std::size_t kFirstBlock = std::size_t{1} << 10;
-constexpr std::size_t kLargestBlock = std::size_t{1} << 18;
+constexpr std::size_t kFirstBlock = std::size_t{1} << 11;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 19;
+
+constexpr std::size_t EvenUp(std::size_t bytes)
+{
+    return (bytes + 1) & ~std::size_t{1};
+}
 
 }  // namespace
 
-const TextLines::Block& TextLines::BlockOf(std::size_t line) const noexcept
+std::size_t TextLines::BlockOf(std::size_t line) const noexcept
 {
     // Writers and a reader going through the lines in order mostly want the
     // last block, or one found in a few steps.
-    if (line >= blocks_.back().firstLine) return blocks_.back();
+    if (line >= blocks_.back().firstLine) return blocks_.size() - 1;
     const auto after =
         std::upper_bound(blocks_.begin(), blocks_.end(), line,
                          [](std::size_t l, const Block& block) { return l < block.firstLine; });
-    return *(after - 1);
+    return static_cast<std::size_t>(after - blocks_.begin()) - 1;
 }
 
-std::u16string_view TextLines::operator[](std::size_t i) const noexcept
+std::size_t TextLines::EndOfPrevious(std::size_t line, const Block& block) const noexcept
 {
-    const Block& block = BlockOf(i);
-    const std::size_t start = StartOf(i, block);
-    return {block.text.get() + start, ends_[i] - start};
+    return line == block.firstLine ? 0 : ends_[line - 1] & ~kWide;
+}
+
+TextLines::Stored TextLines::StoredLine(std::size_t i) const noexcept
+{
+    if (i + 1 == size()) return std::u16string_view(last_.data(), lastLength_);
+    const Block& block = blocks_[BlockOf(i)];
+    const std::size_t end = ends_[i] & ~kWide;
+    const std::size_t start = EndOfPrevious(i, block);
+    if ((ends_[i] & kWide) == 0)
+        return std::string_view(reinterpret_cast<const char*>(block.text.get()) + start,
+                                end - start);
+    // A line of UTF-16 begins on a whole unit.
+    const std::size_t first = EvenUp(start) / 2;
+    return std::u16string_view(block.text.get() + first, end / 2 - first);
+}
+
+std::u16string TextLines::operator[](std::size_t i) const
+{
+    return std::visit([](auto line) { return std::u16string(line.begin(), line.end()); },
+                      StoredLine(i));
 }
 
 void TextLines::push_back(std::u16string_view line)
 {
-    ends_.push_back(empty() ? 0 : ends_.back());
-    try {
-        WrittenTo(std::copy(line.begin(), line.end(), Room(line.size())));
-    } catch (...) {
-        ends_.pop_back();
-        throw;
+    // What can fail comes first, so that a failure leaves the lines as they
+    // were; `line` may be the last line itself, which then does not move.
+    if (last_.size() < line.size()) last_.resize(line.size());
+    ends_.push_back(0);
+    if (size() > 1) {
+        try {
+            KeepWritten(size() - 2);
+        } catch (...) {
+            ends_.pop_back();
+            throw;
+        }
     }
+    lastLength_ = line.size();
+    std::copy(line.begin(), line.end(), last_.data());
 }
 
 void TextLines::resize(std::size_t count)
 {
     while (size() < count) push_back({});
     if (count == size()) return;
+    if (count == 0) {
+        blocks_.clear();
+        ends_.clear();
+        lastLength_ = 0;
+        return;
+    }
+    // Line count - 1 becomes the last line again: it goes back to being
+    // written, and its block takes its room back.
+    const std::u16string line = (*this)[count - 1];
+    if (last_.size() < line.size()) last_.resize(line.size());
+    Block& block = blocks_[BlockOf(count - 1)];
+    block.used = EndOfPrevious(count - 1, block);
     ends_.resize(count);
-    while (!blocks_.empty() && blocks_.back().firstLine >= count) blocks_.pop_back();
+    while (blocks_.back().firstLine >= count) blocks_.pop_back();
+    lastLength_ = line.size();
+    std::copy(line.begin(), line.end(), last_.data());
 }
 
 void TextLines::clear() noexcept
 {
     std::vector<Block>().swap(blocks_);
-    std::vector<std::uint32_t>().swap(ends_);
+    std::deque<std::uint32_t>().swap(ends_);
+    std::u16string().swap(last_);
+    lastLength_ = 0;
 }
 
 char16_t* TextLines::Room(std::size_t units)
 {
-    if (blocks_.empty() || ends_.back() + units > blocks_.back().capacity) MoveLastLine(units);
-    return blocks_.back().text.get() + ends_.back();
+    if (lastLength_ + units > last_.size())
+        last_.resize(std::max(lastLength_ + units, 2 * last_.size()));
+    return last_.data() + lastLength_;
 }
 
 void TextLines::WrittenTo(const char16_t* end) noexcept
 {
-    ends_.back() = static_cast<std::uint32_t>(end - blocks_.back().text.get());
+    lastLength_ = static_cast<std::size_t>(end - last_.data());
 }
 
-// Into a block of its own with room for `units` more; the lines before it
-// stay where they are. Nothing changes when the memory cannot be had.
-void TextLines::MoveLastLine(std::size_t units)
+// The line that was being written, `line`, goes into the blocks at its
+// final width: a byte a character when it is ASCII.
+void TextLines::KeepWritten(std::size_t line)
 {
-    const std::size_t last = size() - 1;
-    const bool alone = blocks_.empty() || blocks_.back().firstLine == last;
-    const std::size_t start = blocks_.empty() ? 0 : StartOf(last, blocks_.back());
-    const std::size_t length = ends_[last] - start;
+    const std::u16string_view text(last_.data(), lastLength_);
+    const bool wide = platform::FindNonAscii(text) < text.size();
+    Block& block = RoomForBytes(wide ? 2 * text.size() + 1 : text.size(), line);
+    std::size_t end;
+    if (wide) {
+        const std::size_t start = EvenUp(block.used);
+        std::copy(text.begin(), text.end(), block.text.get() + start / 2);
+        end = start + 2 * text.size();
+    } else {
+        char* const start = reinterpret_cast<char*>(block.text.get()) + block.used;
+        std::transform(text.begin(), text.end(), start,
+                       [](char16_t c) { return static_cast<char>(c); });
+        end = block.used + text.size();
+    }
+    block.used = end;
+    ends_[line] = static_cast<std::uint32_t>(end) | (wide ? kWide : 0);
+}
+
+// The last block when it has room for `bytes` more, else a new one that
+// `line` begins; nothing changes when the memory cannot be had.
+TextLines::Block& TextLines::RoomForBytes(std::size_t bytes, std::size_t line)
+{
+    if (!blocks_.empty() && blocks_.back().used + bytes <= blocks_.back().capacity)
+        return blocks_.back();
     const std::size_t previous = blocks_.empty() ? 0 : blocks_.back().capacity;
     const std::size_t capacity =
-        std::max(length + units, std::clamp(2 * previous, kFirstBlock, kLargestBlock));
-    if (capacity > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("a line of text beyond four billion characters");
-    auto text = std::make_unique_for_overwrite<char16_t[]>(capacity);
-    if (length > 0) std::copy_n(blocks_.back().text.get() + start, length, text.get());
-    if (alone && !blocks_.empty()) {
-        blocks_.back().text = std::move(text);
-        blocks_.back().capacity = capacity;
-    } else {
-        blocks_.push_back({std::move(text), capacity, last});
-    }
-    ends_[last] = static_cast<std::uint32_t>(length);
+        EvenUp(std::max(bytes, std::clamp(2 * previous, kFirstBlock, kLargestBlock)));
+    if (capacity >= kWide) throw std::length_error("a line of text beyond a billion characters");
+    blocks_.push_back(
+        {std::make_unique_for_overwrite<char16_t[]>(capacity / 2), capacity, 0, line});
+    return blocks_.back();
 }

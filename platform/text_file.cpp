@@ -106,6 +106,15 @@ std::u16string DecodeSlice(std::string_view text, std::size_t begin, std::size_t
     return decoded;
 }
 
+// Room for the most that the text can take, three bytes a unit; then cut to
+// what it took.
+void AppendUtf8(std::string& bytes, std::u16string_view text)
+{
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 3 * text.size());
+    bytes.resize(static_cast<std::size_t>(WriteUtf8(text, bytes.data() + at) - bytes.data()));
+}
+
 std::string EncodeSlice(std::u16string_view slice)
 {
     CodePageLosses losses;
@@ -209,40 +218,42 @@ std::string EncodeLines(const LineAt& line, std::size_t count, bool utf8)
     return bytes;
 }
 
-// The code page converter is called once a slice, which costs far less than
-// a call a line.
+// The code page converter is called once a run of lines that are not ASCII,
+// which costs far less than a call a line; lines of ASCII are their own
+// bytes in UTF-8 and in the code pages alike.
 bool EncodeLinesTo(const LineAt& line, std::size_t count, bool utf8, const ByteSink& put)
 {
     constexpr std::size_t kSlice = 1 << 14;
-    if (utf8) {
-        std::string bytes(kUtf8Mark);
-        for (std::size_t i = 0; i < count; ++i) {
-            // Room for the most that a line can take, three bytes a unit;
-            // then cut to what it took.
-            const std::u16string_view text = line(i);
-            const std::size_t at = bytes.size();
-            bytes.resize(at + 3 * text.size() + 2);
-            char* out = WriteUtf8(text, bytes.data() + at);
-            *out++ = '\r';
-            *out++ = '\n';
-            bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-            if (bytes.size() >= kSlice) {
-                if (!put(bytes)) return false;
-                bytes.clear();
-            }
-        }
-        return bytes.empty() || put(bytes);
-    }
-    std::u16string slice;
+    const bool asciiAsItIs = utf8 || AnsiCodePageKeepsAscii();
+    std::string bytes(utf8 ? kUtf8Mark : "");
+    std::u16string run;  // lines for the code page converter, not yet converted
+    const auto convertRun = [&] {
+        if (run.empty()) return;
+        bytes += EncodeSlice(run);
+        run.clear();
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        slice += line(i);
-        slice += u"\r\n";
-        if (slice.size() >= kSlice) {
-            if (!put(EncodeSlice(slice))) return false;
-            slice.clear();
+        const LineText text = line(i);
+        const auto* ascii = std::get_if<std::string_view>(&text);
+        if (ascii != nullptr && asciiAsItIs) {
+            convertRun();
+            bytes += *ascii;
+            bytes += "\r\n";
+        } else if (utf8) {
+            AppendUtf8(bytes, std::get<std::u16string_view>(text));
+            bytes += "\r\n";
+        } else {
+            std::visit([&run](auto units) { run.append(units.begin(), units.end()); }, text);
+            run += u"\r\n";
+        }
+        if (bytes.size() + run.size() >= kSlice) {
+            convertRun();
+            if (!put(bytes)) return false;
+            bytes.clear();
         }
     }
-    return slice.empty() || put(EncodeSlice(slice));
+    convertRun();
+    return bytes.empty() || put(bytes);
 }
 
 }  // namespace platform

@@ -437,6 +437,26 @@ TEST(EncodeLines, EndsEveryLineWithCrLf)
     EXPECT_EQ(platform::EncodeLines(line, 0, false), "");
 }
 
+// A line kept as bytes is ASCII, which UTF-8 and the code pages that keep
+// ASCII take as it stands; one that gives ASCII other bytes converts it.
+TEST(EncodeLines, WritesLinesOfAsciiAsTheirBytes)
+{
+    const platform::LineAt line = [](std::size_t i) -> platform::LineText {
+        if (i % 2 == 0) return std::string_view("pt 1 2");
+        return std::u16string_view(u"ch \"点");
+    };
+    {
+        const CodePageScope japanese(932);
+        EXPECT_EQ(platform::EncodeLines(line, 3, false), "pt 1 2\r\nch \"\x93\x5F\r\npt 1 2\r\n");
+        EXPECT_EQ(platform::EncodeLines(line, 3, true),
+                  "\xEF\xBB\xBFpt 1 2\r\nch \"点\r\npt 1 2\r\n");
+    }
+    if (!platform::IsKnownCodePage(500)) GTEST_SKIP() << "no EBCDIC code page here";
+    const CodePageScope ebcdic(500);
+    EXPECT_EQ(platform::EncodeLines(line, 1, false), platform::EncodeAnsi(u"pt 1 2\r\n"));
+    EXPECT_NE(platform::EncodeLines(line, 1, false), "pt 1 2\r\n");
+}
+
 // A large answer is encoded in parts; the parts must join up exactly.
 TEST(EncodeLines, EncodesLargeAnswersAsOneText)
 {

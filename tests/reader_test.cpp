@@ -623,9 +623,11 @@ TEST_F(Reader, ListsEntitiesInArrivalOrder)
 }
 
 // Before a file is read, its lines are counted by their first word and every
-// array is reserved for them, so that none is copied while it grows: each
-// has room for exactly the lines that may fill it, counted from above.
-TEST_F(Reader, ReservesEachArrayForTheLinesThatMayFillIt)
+// array is reserved for them, so that none is copied while it grows and none
+// keeps room that it never fills: the kinds that a word makes by the count of
+// its line's words, and dimension mode, are followed as the reader follows
+// them.
+TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
 {
     const struct {
         std::string_view line;
@@ -634,12 +636,16 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatMayFillIt)
         {"0 0 1 1", 3},
         {"  -1 0 1 1", 2},
         {"pt 1 2", 4},
+        {"pt 1 2 1 0 -3", 3},
         {"ci 0 0 1", 5},
+        {"ci 0 0 1 0 90 1 0", 2},
         {"\tcs 0 0 1 0 \"t", 6},
         {"ch 0 0 1 0 \"t", 7},
         {"c2 0 0 1 0 \"t", 1},
         {"BL 1 2 \"b", 8},
         {"sl 0 0 1 1", 9},
+        {"sl 0 0 1 1 2 2", 2},
+        {"sl 0 0 1 1 2 2 3 0", 3},
         {"sc 0 0 1 0 1 0 9 0", 10},
         {"se 0 0 1 0 1 0 9 0", 11},
         {"so 0 0 1 0 1 0 9 0", 12},
@@ -647,24 +653,39 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatMayFillIt)
         {"ptx 1 2", 2},
         {"p 1 2", 2},
         {"lc1", 2},
+        // Two dimensions: the lines in dimension mode wait for the text.
+        {"msg", 1},
+        {"0 0 5 0", 1},
+        {"cs 2 0 1 0 \"5", 1},
+        {"msg", 1},
+        {"0 0 5 0", 1},
+        {"0 0 6 0", 1},
+        {"cs 3 0 1 0 \"6", 1},
+        // "pl" and "#" end dimension mode.
+        {"msg", 1},
         {"pl", 1},
+        {"0 0 1 1", 1},
+        {"msg", 1},
         {"#", 1},
+        {"cs 0 0 1 0 \"t", 1},
     };
     std::vector<std::string_view> lines;
     for (const auto& word : words) lines.insert(lines.end(), word.count, word.line);
     Read(lines);
     const std::pair<int32_t, std::size_t> rooms[] = {
-        {kKindLine, 5},    {kKindCircle, 5},  {kKindArc, 5},     {kKindText, 14},
-        {kKindPoint, 4},   {kKindMark, 4},    {kKindDim, 6},     {kKindBlock, 8},
-        {kKindSolid2, 9},  {kKindSolid3, 9},  {kKindSolid4, 9},  {kKindSolidC, 10},
+        {kKindLine, 6},    {kKindCircle, 5},  {kKindArc, 2},     {kKindText, 15},
+        {kKindPoint, 4},   {kKindMark, 3},    {kKindDim, 2},     {kKindBlock, 8},
+        {kKindSolid2, 9},  {kKindSolid3, 2},  {kKindSolid4, 3},  {kKindSolidC, 10},
         {kKindSolidE, 11}, {kKindSolidO, 12}, {kKindSolidG, 13},
     };
     for (const auto& [kind, room] : rooms) {
-        VisitKind(jg, kind, [&, kind = kind, room = room](int32_t, const auto& array, auto) {
+        VisitKind(jg, kind, [&, kind = kind, room = room](int32_t count, const auto& array, auto) {
             EXPECT_EQ(array.capacity(), room) << "kind " << kind;
+            EXPECT_EQ(static_cast<std::size_t>(count), room) << "kind " << kind;
         });
     }
-    EXPECT_EQ(jg.EntNo.capacity(), 91u);
+    EXPECT_EQ(jg.EntNo.capacity(), 105u);
+    EXPECT_EQ(jg.EntN, 105);
 }
 
 // ---- Modes across lines ------------------------------------------------------

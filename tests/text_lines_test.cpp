@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
 
 // Lines of every length that the blocks must hold: empty ones, short ones
-// by the thousand, and one longer than any block.
+// by the thousand, lines of ASCII and lines of other characters after lines
+// of an odd length, and one longer than any block.
 std::vector<std::u16string> MixedLines()
 {
     std::vector<std::u16string> lines;
-    for (std::size_t i = 0; i < 20000; ++i)
+    for (std::size_t i = 0; i < 20000; ++i) {
         lines.push_back(std::u16string(i % 97, static_cast<char16_t>(u'a' + i % 26)));
+        if (i % 13 == 0) lines.back() += u'点';
+    }
     lines[7000] = std::u16string(600000, u'長');
     lines[7001].clear();
     return lines;
@@ -76,6 +80,26 @@ TEST(TextLines, ShrinksGrowsAndClears)
     EXPECT_TRUE(lines.empty());
     lines.push_back(u"again");
     ExpectLines(lines, {u"again"});
+}
+
+// What the writers of the file see: a line of ASCII as its bytes, any other
+// as UTF-16; the line still being written is UTF-16 until the next begins.
+TEST(TextLines, KeepsLinesOfAsciiAsBytes)
+{
+    TextLines lines;
+    for (const std::u16string_view line : {u"hd", u"abc", u"点", u"", u"ch 0 0 \"ｱ", u"x"})
+        lines.push_back(line);
+    EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(0)), "hd");
+    EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(1)), "abc");
+    EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(2)), u"点");
+    EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(3)), "");
+    EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(4)), u"ch 0 0 \"ｱ");
+    EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(5)), u"x");
+
+    lines.resize(3);
+    EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(2)), u"点");
+    lines.push_back(u"y");
+    ExpectLines(lines, {u"hd", u"abc", u"点", u"y"});
 }
 
 }  // namespace

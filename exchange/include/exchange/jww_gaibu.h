@@ -248,7 +248,7 @@ public:
 
     // ---- Buffers
     int32_t t_MemN = 0;
-    TextLines t_Mem;  // output buffer: line i is t_Mem[i], a std::u16string_view
+    TextLines t_Mem;  // output buffer: line i is t_Mem[i]
     int32_t t_PLineN = 0;
     std::vector<TJwwPLine> t_PLine;  // polyline buffer
 

@@ -1,52 +1,73 @@
-// Lines of UTF-16 text as one text per large block and where each line ends.
-// A string per line costs a heap block and a 32-byte slot a line: for an
+// Lines of text as one text per large block and where each line ends. A
+// string per line costs a heap block and a 32-byte slot a line: for an
 // answer of a million lines, twice the memory of its text and a million
-// allocations to make and free.
+// allocations to make and free. A line of ASCII, nearly every line of an
+// answer, is kept at one byte a character, half its size in UTF-16; it is
+// also what the file takes, in UTF-8 and in the code pages alike.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 class TextLines {
 public:
+    // A line as it is kept: the bytes of a line of ASCII, or UTF-16.
+    using Stored = std::variant<std::string_view, std::u16string_view>;
+
     std::size_t size() const noexcept { return ends_.size(); }
     bool empty() const noexcept { return ends_.empty(); }
-    // Line i, for i below size(); valid until the lines change.
-    std::u16string_view operator[](std::size_t i) const noexcept;
+    // Line i as text, for i below size().
+    std::u16string operator[](std::size_t i) const;
+    // Line i as it is kept, for i below size(); valid until the lines change.
+    Stored StoredLine(std::size_t i) const noexcept;
 
     // Adds `line` as the last line.
     void push_back(std::u16string_view line);
     // Keeps the first `count` lines, or adds empty lines up to `count`.
     void resize(std::size_t count);
-    // Room for the ends of `count` lines in all.
-    void reserve(std::size_t count) { ends_.reserve(count); }
     // Drops every line and releases the memory.
     void clear() noexcept;
 
     // Writing the last line in place: Room(n) returns where `n` more units of
     // the last line may be written, WrittenTo(end) makes those before `end`
-    // part of it. Room moves the last line when its block is full, so a
-    // pointer from an earlier Room is no longer valid.
+    // part of it. Room may move the last line, so a pointer from an earlier
+    // Room is no longer valid.
     char16_t* Room(std::size_t units);
     void WrittenTo(const char16_t* end) noexcept;
 
 private:
+    // Blocks hold UTF-16 units, so that a line of other characters can be
+    // seen where it lies; a line of ASCII takes the bytes of as many units as
+    // half its length.
     struct Block {
         std::unique_ptr<char16_t[]> text;
-        std::size_t capacity = 0;
+        std::size_t capacity = 0;   // in bytes
+        std::size_t used = 0;       // in bytes
         std::size_t firstLine = 0;  // the lines from here to the next block's first are here
     };
+    // Where a line ends in its block, in bytes, with the flag of a line of
+    // other characters than ASCII.
+    static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
 
-    const Block& BlockOf(std::size_t line) const noexcept;
-    std::size_t StartOf(std::size_t line, const Block& block) const noexcept
-    {
-        return line == block.firstLine ? 0 : ends_[line - 1];
-    }
-    void MoveLastLine(std::size_t units);
+    // The index of the block that holds kept line `line`.
+    std::size_t BlockOf(std::size_t line) const noexcept;
+    // Where the line before `line` ends in `block`: 0 for its first line.
+    std::size_t EndOfPrevious(std::size_t line, const Block& block) const noexcept;
+    void KeepWritten(std::size_t line);
+    Block& RoomForBytes(std::size_t bytes, std::size_t line);
 
     std::vector<Block> blocks_;
-    std::vector<std::uint32_t> ends_;  // where each line ends within its block
+    // In pieces, so that a million lines need no room reserved in advance
+    // and are never copied to grow.
+    std::deque<std::uint32_t> ends_;
+    // The last line, still being written, in UTF-16: it is kept at its
+    // final width once the next line begins.
+    std::u16string last_;
+    std::size_t lastLength_ = 0;
 };

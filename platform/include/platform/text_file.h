@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace platform {
@@ -42,9 +43,11 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 TextEncoding DecodeTextSlices(std::string_view bytes,
                               const std::function<void(std::u16string_view)>& slice);
 
+// A line to write: the bytes of a line of ASCII, or UTF-16.
+using LineText = std::variant<std::string_view, std::u16string_view>;
 // Line i of the lines to write, for every i below their count: an answer's
 // lines need not be held as strings.
-using LineAt = std::function<std::u16string_view(std::size_t)>;
+using LineAt = std::function<LineText(std::size_t)>;
 
 // The lines of a vector as a LineAt; the vector must outlive it.
 inline LineAt LinesOf(const std::vector<std::u16string>& lines)
