@@ -30,26 +30,28 @@ bool IsLineBreak(char16_t c)
     return c == u'\r' || c == u'\n';
 }
 
-constexpr std::uint64_t kLanes = 0x0001000100010001u;
+// Eight code units compared at once: GCC and Clang make each comparison of
+// this vector type one 128-bit instruction where the processor has them.
+using Block = std::uint16_t __attribute__((vector_size(16)));
+constexpr std::uint16_t kQuote = u'"';
+constexpr std::uint16_t kEquals = u'=';
 
-// The lanes of four code units that lie below `bound`, each marked by its
-// top bit; the lowest mark is exact, as a lane borrows only from a lane
-// below it that is marked already.
-std::uint64_t LanesBelow(std::uint64_t block, char16_t bound)
-{
-    return (block - bound * kLanes) & ~block & 0x8000 * kLanes;
-}
-
-// The first character from `p` on that is not plain, four code units a
+// The first character from `p` on that is not plain, eight code units a
 // step: a token runs to several of them.
 const char16_t* SkipPlain(const char16_t* p, const char16_t* end)
 {
-    for (; end - p >= 4; p += 4) {
-        std::uint64_t block;
+    for (; end - p >= 8; p += 8) {
+        Block block;
         std::memcpy(&block, p, sizeof block);
-        const std::uint64_t other =
-            LanesBelow(block, u'"' + 1) | LanesBelow(block ^ u'=' * kLanes, 1);
-        if (other != 0) return p + std::countr_zero(other) / 16;
+        const Block stops = (block <= kQuote) | (block == kEquals);
+        // A stop's lane is all ones, and the lanes lie in the order of the
+        // text, so the lowest set bit marks the first stop.
+        std::uint64_t halves[2];
+        std::memcpy(halves, &stops, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) continue;
+        return p + (halves[0] != 0 ? std::countr_zero(halves[0])
+                                   : 64 + std::countr_zero(halves[1])) /
+                       16;
     }
     while (p != end && IsPlain(*p)) ++p;
     return p;

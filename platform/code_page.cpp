@@ -37,26 +37,31 @@ bool IsAscii(Char c)
     return static_cast<std::make_unsigned_t<Char>>(c) < 0x80;
 }
 
-// Eight bytes or four code units at once: exchange files are ASCII but for a
-// few lines of text.
+// Sixteen bytes or eight code units at once, two words joined: exchange
+// files are ASCII but for a few lines of text.
+constexpr std::size_t kBlockBytes = 16;
+
+std::uint64_t JoinedWords(const void* p)
+{
+    std::uint64_t words[2];
+    std::memcpy(words, p, sizeof words);
+    return words[0] | words[1];
+}
+
 bool IsAsciiBlock(const char* p)
 {
-    std::uint64_t block;
-    std::memcpy(&block, p, sizeof block);
-    return (block & 0x8080808080808080u) == 0;
+    return (JoinedWords(p) & 0x8080808080808080u) == 0;
 }
 
 bool IsAsciiBlock(const char16_t* p)
 {
-    std::uint64_t block;
-    std::memcpy(&block, p, sizeof block);
-    return (block & 0xFF80FF80FF80FF80u) == 0;
+    return (JoinedWords(p) & 0xFF80FF80FF80FF80u) == 0;
 }
 
 template <class Char>
 std::size_t FindNonAscii(std::basic_string_view<Char> text, std::size_t from)
 {
-    constexpr std::size_t kBlock = 8 / sizeof(Char);
+    constexpr std::size_t kBlock = kBlockBytes / sizeof(Char);
     std::size_t i = from;
     while (i + kBlock <= text.size() && IsAsciiBlock(text.data() + i)) i += kBlock;
     while (i < text.size() && IsAscii(text[i])) ++i;

@@ -2,7 +2,6 @@
 // conversion: each bad sequence becomes U+FFFD.
 #include "platform/utf8.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -64,8 +63,11 @@ char* PutUtf8(char* out, char32_t cp)
 }
 
 // Runs of ASCII, the bulk of an exchange file, are taken eight characters
-// at a time.
+// at a time, widened or narrowed as vectors: GCC and Clang make each
+// conversion a few 128-bit instructions where the processor has them.
 constexpr std::ptrdiff_t kBlock = 8;
+using ByteBlock = std::uint8_t __attribute__((vector_size(kBlock)));
+using UnitBlock = std::uint16_t __attribute__((vector_size(2 * kBlock)));
 
 bool IsAsciiBlock(const unsigned char* bytes)
 {
@@ -79,6 +81,22 @@ bool IsAsciiBlock(const char16_t* units)
     std::uint64_t blocks[2];
     std::memcpy(blocks, units, sizeof blocks);
     return ((blocks[0] | blocks[1]) & 0xFF80FF80FF80FF80u) == 0;
+}
+
+void WidenBlock(const unsigned char* bytes, char16_t* units)
+{
+    ByteBlock narrow;
+    std::memcpy(&narrow, bytes, sizeof narrow);
+    const auto wide = __builtin_convertvector(narrow, UnitBlock);
+    std::memcpy(units, &wide, sizeof wide);
+}
+
+void NarrowBlock(const char16_t* units, char* bytes)
+{
+    UnitBlock wide;
+    std::memcpy(&wide, units, sizeof wide);
+    const auto narrow = __builtin_convertvector(wide, ByteBlock);
+    std::memcpy(bytes, &narrow, sizeof narrow);
 }
 
 bool IsHighSurrogate(char16_t c)
@@ -154,7 +172,7 @@ char16_t* WriteUtf16(std::string_view bytes, char16_t* out)
     const auto* const end = in + bytes.size();
     while (in < end) {
         while (end - in >= kBlock && IsAsciiBlock(in)) {
-            std::copy(in, in + kBlock, out);
+            WidenBlock(in, out);
             in += kBlock;
             out += kBlock;
         }
@@ -191,7 +209,8 @@ char* WriteUtf8(std::u16string_view text, char* out)
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
         while (size - i >= kBlock && IsAsciiBlock(text.data() + i)) {
-            out = std::copy(text.data() + i, text.data() + i + kBlock, out);
+            NarrowBlock(text.data() + i, out);
+            out += kBlock;
             i += kBlock;
         }
         if (i == size) break;

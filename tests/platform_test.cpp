@@ -217,15 +217,23 @@ TEST(CodePage, AsciiConvertsAsTheSystemConvertsIt)
         u"café € \u00A0\n\u0080\r\n",
         u"",
     };
+    // ASCII is looked for sixteen bytes at a time: a character beyond it at
+    // every place of the first blocks.
+    std::vector<std::string> decodeTexts = EachAndJoined(decodeCases);
+    std::vector<std::u16string> encodeTexts = EachAndJoined(encodeCases);
+    for (std::size_t at = 0; at < 40; ++at) {
+        decodeTexts.push_back(std::string(at, 'a') + "\x90\x7D" + "b\r\n");
+        encodeTexts.push_back(std::u16string(at, u'a') + u"図b\r\n");
+    }
     for (const int codePage : {932, 1252}) {
         const CodePageScope scope(codePage);
-        for (const std::string& bytes : EachAndJoined(decodeCases)) {
+        for (const std::string& bytes : decodeTexts) {
             SCOPED_TRACE(std::to_string(codePage) + ": " + bytes);
             ExpectAsTheSystem<std::u16string>(
                 bytes, [](auto in, auto& losses) { return platform::DecodeAnsi(in, losses); },
                 platform::DecodeAnsiBySystem);
         }
-        for (const std::u16string& text : EachAndJoined(encodeCases)) {
+        for (const std::u16string& text : encodeTexts) {
             SCOPED_TRACE(std::to_string(codePage) + ": " + U8(text));
             ExpectAsTheSystem<std::string>(
                 text, [](auto in, auto& losses) { return platform::EncodeAnsi(in, losses); },

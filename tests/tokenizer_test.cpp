@@ -69,9 +69,9 @@ TEST(TokenList, SplitsLinesIntoTokens)
     }
 }
 
-// Tokens are scanned four code units at a time: each character that ends
-// or changes a token, at every place in a block, among characters that
-// only look like one.
+// Tokens are scanned eight code units at a time: each character that ends
+// or changes a token, at every place in the first two blocks and after
+// them, among characters that only look like one.
 TEST(TokenList, FindsWhatEndsATokenWhereverItStands)
 {
     const std::u16string_view plain = u"#!>\u803D\u223D<Ｘ\u8022";
@@ -95,7 +95,7 @@ TEST(TokenList, FindsWhatEndsATokenWhereverItStands)
         {u'\x01', [](const std::u16string& before) { return std::vector{before + u"yz"}; }},
     };
     for (const Case& c : cases) {
-        for (std::size_t length = 0; length < 10; ++length) {
+        for (std::size_t length = 0; length < 20; ++length) {
             std::u16string before;
             for (std::size_t i = 0; i < length; ++i) before += plain[i % plain.size()];
             const std::u16string line = before + c.at + u"yz";

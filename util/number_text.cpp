@@ -570,12 +570,13 @@ char16_t* WriteIntText(char16_t* out, int32_t n) noexcept
 
 // Reals
 
+// Tokens come without blanks; a text with leading blanks is no short
+// decimal, and the scan skips them.
 double TextToReal(std::u16string_view s)
 {
-    const std::u16string_view number = s.substr(SkipBlanks(s, 0));
     double value = 0.0;
-    if (ReadShortDecimal(number, value)) return value;
-    return ScanTextToReal(number);
+    if (ReadShortDecimal(s, value)) return value;
+    return ScanTextToReal(s);
 }
 
 double ScanTextToReal(std::u16string_view s)
