@@ -2,8 +2,6 @@
 // characters and four bytes, never a heap block of its own.
 #include "exchange/text_lines.h"
 
-#include "platform/code_page.h"
-
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -83,7 +81,7 @@ void TextLines::resize(std::size_t count)
     if (count == size()) return;
     if (count == 0) {
         blocks_.clear();
-        ends_.clear();
+        ends_.Truncate(0);
         lastLength_ = 0;
         return;
     }
@@ -93,7 +91,7 @@ void TextLines::resize(std::size_t count)
     if (last_.size() < line.size()) last_.resize(line.size());
     Block& block = blocks_[BlockOf(count - 1)];
     block.used = EndOfPrevious(count - 1, block);
-    ends_.resize(count);
+    ends_.Truncate(count);
     while (blocks_.back().firstLine >= count) blocks_.pop_back();
     lastLength_ = line.size();
     std::copy(line.begin(), line.end(), last_.data());
@@ -102,40 +100,36 @@ void TextLines::resize(std::size_t count)
 void TextLines::clear() noexcept
 {
     std::vector<Block>().swap(blocks_);
-    std::deque<std::uint32_t>().swap(ends_);
+    ends_.clear();
     std::u16string().swap(last_);
     lastLength_ = 0;
 }
 
-char16_t* TextLines::Room(std::size_t units)
+void TextLines::GrowLastLine(std::size_t units)
 {
-    if (lastLength_ + units > last_.size())
-        last_.resize(std::max(lastLength_ + units, 2 * last_.size()));
-    return last_.data() + lastLength_;
-}
-
-void TextLines::WrittenTo(const char16_t* end) noexcept
-{
-    lastLength_ = static_cast<std::size_t>(end - last_.data());
+    last_.resize(std::max(lastLength_ + units, 2 * last_.size()));
 }
 
 // The line that was being written, `line`, goes into the blocks at its
-// final width: a byte a character when it is ASCII.
+// final width: a byte a character when it is ASCII. It is narrowed while
+// it is looked at, in one pass, on the odds that it is; the room is for it
+// at either width.
 void TextLines::KeepWritten(std::size_t line)
 {
     const std::u16string_view text(last_.data(), lastLength_);
-    const bool wide = platform::FindNonAscii(text) < text.size();
-    Block& block = RoomForBytes(wide ? 2 * text.size() + 1 : text.size(), line);
-    std::size_t end;
+    Block& block = RoomForBytes(2 * text.size() + 1, line);
+    char* const bytes = reinterpret_cast<char*>(block.text.get()) + block.used;
+    char16_t seen = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        seen |= text[k];
+        bytes[k] = static_cast<char>(text[k]);
+    }
+    const bool wide = seen >= 0x80;
+    std::size_t end = block.used + text.size();
     if (wide) {
         const std::size_t start = EvenUp(block.used);
         std::copy(text.begin(), text.end(), block.text.get() + start / 2);
         end = start + 2 * text.size();
-    } else {
-        char* const start = reinterpret_cast<char*>(block.text.get()) + block.used;
-        std::transform(text.begin(), text.end(), start,
-                       [](char16_t c) { return static_cast<char>(c); });
-        end = block.used + text.size();
     }
     block.used = end;
     ends_[line] = static_cast<std::uint32_t>(end) | (wide ? kWide : 0);
@@ -154,4 +148,23 @@ TextLines::Block& TextLines::RoomForBytes(std::size_t bytes, std::size_t line)
     blocks_.push_back(
         {std::make_unique_for_overwrite<char16_t[]>(capacity / 2), capacity, 0, line});
     return blocks_.back();
+}
+
+void TextLines::LineEnds::push_back(std::uint32_t end)
+{
+    if (size_ == pieces_.size() * kPiece)
+        pieces_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kPiece));
+    At(size_++) = end;
+}
+
+void TextLines::LineEnds::Truncate(std::size_t count)
+{
+    size_ = count;
+    pieces_.resize((count + kPiece - 1) / kPiece);
+}
+
+void TextLines::LineEnds::clear() noexcept
+{
+    std::vector<std::unique_ptr<std::uint32_t[]>>().swap(pieces_);
+    size_ = 0;
 }

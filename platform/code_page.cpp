@@ -59,7 +59,7 @@ bool IsAsciiBlock(const char16_t* p)
 }
 
 template <class Char>
-std::size_t FindNonAsciiIn(std::basic_string_view<Char> text, std::size_t from)
+std::size_t FindNonAscii(std::basic_string_view<Char> text, std::size_t from)
 {
     constexpr std::size_t kBlock = kBlockBytes / sizeof(Char);
     std::size_t i = from;
@@ -117,7 +117,7 @@ void ForEachAsciiSpan(std::basic_string_view<Char> text, AsciiFn&& ascii, OtherF
     std::size_t runEnd = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t nonAscii = FindNonAsciiIn(text, pos);
+        const std::size_t nonAscii = FindNonAscii(text, pos);
         if (nonAscii > pos) {
             if (runEnd > runBegin) other(runBegin, runEnd);
             ascii(pos, nonAscii);
@@ -151,16 +151,6 @@ bool KeepsAscii(int codePage)
 }
 
 }  // namespace
-
-std::size_t FindNonAscii(std::string_view text, std::size_t from)
-{
-    return FindNonAsciiIn(text, from);
-}
-
-std::size_t FindNonAscii(std::u16string_view text, std::size_t from)
-{
-    return FindNonAsciiIn(text, from);
-}
 
 bool AnsiCodePageKeepsAscii()
 {

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +20,7 @@ public:
     using Stored = std::variant<std::string_view, std::u16string_view>;
 
     std::size_t size() const noexcept { return ends_.size(); }
-    bool empty() const noexcept { return ends_.empty(); }
+    bool empty() const noexcept { return ends_.size() == 0; }
     // Line i as text, for i below size().
     std::u16string operator[](std::size_t i) const;
     // Line i as it is kept, for i below size(); valid until the lines change.
@@ -38,8 +37,15 @@ public:
     // the last line may be written, WrittenTo(end) makes those before `end`
     // part of it. Room may move the last line, so a pointer from an earlier
     // Room is no longer valid.
-    char16_t* Room(std::size_t units);
-    void WrittenTo(const char16_t* end) noexcept;
+    char16_t* Room(std::size_t units)
+    {
+        if (lastLength_ + units > last_.size()) GrowLastLine(units);
+        return last_.data() + lastLength_;
+    }
+    void WrittenTo(const char16_t* end) noexcept
+    {
+        lastLength_ = static_cast<std::size_t>(end - last_.data());
+    }
 
 private:
     // Blocks hold UTF-16 units, so that a line of other characters can be
@@ -59,13 +65,40 @@ private:
     std::size_t BlockOf(std::size_t line) const noexcept;
     // Where the line before `line` ends in `block`: 0 for its first line.
     std::size_t EndOfPrevious(std::size_t line, const Block& block) const noexcept;
+    void GrowLastLine(std::size_t units);
     void KeepWritten(std::size_t line);
     Block& RoomForBytes(std::size_t bytes, std::size_t line);
 
+    // Where each line ends, in pieces of a fixed size, so that a million
+    // lines need no room reserved in advance and are never copied to grow;
+    // unlike std::deque's, an index costs a shift and a mask, which halves
+    // the cost of going through the lines.
+    class LineEnds {
+    public:
+        std::size_t size() const noexcept { return size_; }
+        std::uint32_t operator[](std::size_t i) const noexcept { return At(i); }
+        std::uint32_t& operator[](std::size_t i) noexcept { return At(i); }
+        void push_back(std::uint32_t end);
+        void pop_back() noexcept { --size_; }
+        // Keeps the first `count`, for `count` up to size().
+        void Truncate(std::size_t count);
+        // Drops every end and releases the memory.
+        void clear() noexcept;
+
+    private:
+        static constexpr std::size_t kPieceBits = 13;
+        static constexpr std::size_t kPiece = std::size_t{1} << kPieceBits;
+        std::uint32_t& At(std::size_t i) const noexcept
+        {
+            return pieces_[i >> kPieceBits][i & (kPiece - 1)];
+        }
+
+        std::vector<std::unique_ptr<std::uint32_t[]>> pieces_;
+        std::size_t size_ = 0;
+    };
+
     std::vector<Block> blocks_;
-    // In pieces, so that a million lines need no room reserved in advance
-    // and are never copied to grow.
-    std::deque<std::uint32_t> ends_;
+    LineEnds ends_;
     // The last line, still being written, in UTF-16: it is kept at its
     // final width once the next line begins.
     std::u16string last_;

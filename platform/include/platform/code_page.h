@@ -44,11 +44,6 @@ std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses);
 std::string EncodeAnsi(std::u16string_view text);
 std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses);
 
-// Where the first character beyond ASCII stands at or after `from`; the
-// size of `text` when there is none. Exchange files are ASCII but for a few
-// lines of text, which this finds eight bytes a step.
-std::size_t FindNonAscii(std::string_view text, std::size_t from = 0);
-std::size_t FindNonAscii(std::u16string_view text, std::size_t from = 0);
 // Whether every ASCII character is its own byte in the ANSI code page, both
 // ways: lines of ASCII then need no conversion at all.
 bool AnsiCodePageKeepsAscii();
