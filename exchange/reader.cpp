@@ -1,8 +1,10 @@
 // The reader: loads an exchange file into the store, one line at a time.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <type_traits>
@@ -158,11 +160,34 @@ bool EndsWord(char c)
     return IsBlank(c) || c == '"' || c == '\r';
 }
 
+// The bytes of `block` that equal `c`, each marked by its top bit; exact,
+// as no byte carries into another.
+std::uint64_t BytesEqual(std::uint64_t block, char c)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = block ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Eight bytes a step while no quote or equals sign is among them: a word
+// begins at each byte that is no blank after one that is, or after the
+// start of the line. The lines of points, circles and solids, whose kind
+// hangs on their count of words, are long runs of numbers.
 int32_t CountWords(std::string_view line)
 {
     int32_t words = 0;
     bool inWord = false;
-    for (const char c : line) {
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, line.data() + i, sizeof block);
+        if ((BytesEqual(block, '"') | BytesEqual(block, '=')) != 0) break;
+        const std::uint64_t blanks = BytesEqual(block, ' ') | BytesEqual(block, '\t');
+        const std::uint64_t blankBefore = blanks << 8 | (inWord ? 0 : 0x80);
+        words += std::popcount(~blanks & blankBefore & 0x8080808080808080u);
+        inWord = (blanks >> 63) == 0;
+    }
+    for (const char c : line.substr(i)) {
         if (c == '"' || c == '=') return words + 1;
         const bool blank = IsBlank(c);
         if (!blank && !inWord) ++words;

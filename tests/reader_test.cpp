@@ -646,6 +646,12 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
         {"sl 0 0 1 1", 9},
         {"sl 0 0 1 1 2 2", 2},
         {"sl 0 0 1 1 2 2 3 0", 3},
+        // Words counted eight characters at a time, across tabs and runs of
+        // blanks that straddle the steps.
+        {"pt 1.5 2.25\t\t1 0   -3", 2},
+        {"pt 1234567.25 1234567890123.5678", 2},
+        {"ci  0\t0.5 1 0  90\t1 0", 2},
+        {"sl    0 0   1 1 2 2", 4},
         {"sc 0 0 1 0 1 0 9 0", 10},
         {"se 0 0 1 0 1 0 9 0", 11},
         {"so 0 0 1 0 1 0 9 0", 12},
@@ -673,9 +679,9 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
     for (const auto& word : words) lines.insert(lines.end(), word.count, word.line);
     Read(lines);
     const std::pair<int32_t, std::size_t> rooms[] = {
-        {kKindLine, 6},    {kKindCircle, 5},  {kKindArc, 2},     {kKindText, 15},
-        {kKindPoint, 4},   {kKindMark, 3},    {kKindDim, 2},     {kKindBlock, 8},
-        {kKindSolid2, 9},  {kKindSolid3, 2},  {kKindSolid4, 3},  {kKindSolidC, 10},
+        {kKindLine, 6},    {kKindCircle, 5},  {kKindArc, 4},     {kKindText, 15},
+        {kKindPoint, 6},   {kKindMark, 5},    {kKindDim, 2},     {kKindBlock, 8},
+        {kKindSolid2, 9},  {kKindSolid3, 6},  {kKindSolid4, 3},  {kKindSolidC, 10},
         {kKindSolidE, 11}, {kKindSolidO, 12}, {kKindSolidG, 13},
     };
     for (const auto& [kind, room] : rooms) {
@@ -684,8 +690,8 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
             EXPECT_EQ(static_cast<std::size_t>(count), room) << "kind " << kind;
         });
     }
-    EXPECT_EQ(jg.EntNo.capacity(), 105u);
-    EXPECT_EQ(jg.EntN, 105);
+    EXPECT_EQ(jg.EntNo.capacity(), 115u);
+    EXPECT_EQ(jg.EntN, 115);
 }
 
 // ---- Modes across lines ------------------------------------------------------
