@@ -49,9 +49,9 @@ const char16_t* SkipPlain(const char16_t* p, const char16_t* end)
         std::uint64_t halves[2];
         std::memcpy(halves, &stops, sizeof halves);
         if ((halves[0] | halves[1]) == 0) continue;
-        return p + (halves[0] != 0 ? std::countr_zero(halves[0])
-                                   : 64 + std::countr_zero(halves[1])) /
-                       16;
+        return p +
+               (halves[0] != 0 ? std::countr_zero(halves[0]) : 64 + std::countr_zero(halves[1])) /
+                   16;
     }
     while (p != end && IsPlain(*p)) ++p;
     return p;
