@@ -208,7 +208,9 @@ platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in)
 
 platform::LineAt AnswerLines(const TJGdata& jg)
 {
-    return [&jg](std::size_t i) { return jg.t_Mem.StoredLine(i); };
+    return [&jg, block = std::size_t{0}](std::size_t i) mutable {
+        return jg.t_Mem.StoredLine(i, block);
+    };
 }
 
 // Why the answer could not be written, or nothing when it was.

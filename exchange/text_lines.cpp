@@ -40,7 +40,22 @@ std::size_t TextLines::EndOfPrevious(std::size_t line, const Block& block) const
 TextLines::Stored TextLines::StoredLine(std::size_t i) const noexcept
 {
     if (i + 1 == size()) return std::u16string_view(last_.data(), lastLength_);
-    const Block& block = blocks_[BlockOf(i)];
+    return KeptLine(i, blocks_[BlockOf(i)]);
+}
+
+TextLines::Stored TextLines::StoredLine(std::size_t i, std::size_t& block) const noexcept
+{
+    if (i + 1 == size()) return std::u16string_view(last_.data(), lastLength_);
+    if (block < blocks_.size() && blocks_[block].firstLine <= i) {
+        while (block + 1 < blocks_.size() && blocks_[block + 1].firstLine <= i) ++block;
+    } else {
+        block = BlockOf(i);
+    }
+    return KeptLine(i, blocks_[block]);
+}
+
+TextLines::Stored TextLines::KeptLine(std::size_t i, const Block& block) const noexcept
+{
     const std::size_t end = ends_[i] & ~kWide;
     const std::size_t start = EndOfPrevious(i, block);
     if ((ends_[i] & kWide) == 0)

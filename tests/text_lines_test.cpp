@@ -82,6 +82,20 @@ TEST(TextLines, ShrinksGrowsAndClears)
     ExpectLines(lines, {u"again"});
 }
 
+// Going through the lines with a block to begin from finds each line as
+// the plain look-up does, in order and also backwards, where it must look.
+TEST(TextLines, FindsLinesFromWhereTheLastOneWas)
+{
+    const std::vector<std::u16string> expected = MixedLines();
+    TextLines lines;
+    for (const std::u16string& line : expected) lines.push_back(line);
+    std::size_t block = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines.StoredLine(i, block), lines.StoredLine(i)) << i;
+    for (std::size_t i = lines.size(); i-- > 0;)
+        ASSERT_EQ(lines.StoredLine(i, block), lines.StoredLine(i)) << i;
+}
+
 // What the writers of the file see: a line of ASCII as its bytes, any other
 // as UTF-16; the line still being written is UTF-16 until the next begins.
 TEST(TextLines, KeepsLinesOfAsciiAsBytes)

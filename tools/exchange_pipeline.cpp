@@ -63,8 +63,11 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
     jg.S_Init();
     jg.SendMem(u"hd");
     WriteStore(jg, output);
-    return platform::EncodeLines([&jg](std::size_t i) { return jg.t_Mem.StoredLine(i); },
-                                 jg.t_Mem.size(), jg.MojiCode);
+    return platform::EncodeLines(
+        [&jg, block = std::size_t{0}](std::size_t i) mutable {
+            return jg.t_Mem.StoredLine(i, block);
+        },
+        jg.t_Mem.size(), jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)

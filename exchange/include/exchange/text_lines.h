@@ -25,6 +25,10 @@ public:
     std::u16string operator[](std::size_t i) const;
     // Line i as it is kept, for i below size(); valid until the lines change.
     Stored StoredLine(std::size_t i) const noexcept;
+    // The same, where `block` says where to begin looking for the line's
+    // block and is left at it: going through the lines in order from a
+    // `block` of 0 costs no search.
+    Stored StoredLine(std::size_t i, std::size_t& block) const noexcept;
 
     // Adds `line` as the last line.
     void push_back(std::u16string_view line);
@@ -63,6 +67,7 @@ private:
 
     // The index of the block that holds kept line `line`.
     std::size_t BlockOf(std::size_t line) const noexcept;
+    Stored KeptLine(std::size_t line, const Block& block) const noexcept;
     // Where the line before `line` ends in `block`: 0 for its first line.
     std::size_t EndOfPrevious(std::size_t line, const Block& block) const noexcept;
     void GrowLastLine(std::size_t units);
