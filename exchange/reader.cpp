@@ -154,10 +154,9 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The first-pass lines keep their CR.
 bool EndsWord(char c)
 {
-    return IsBlank(c) || c == '"' || c == '\r';
+    return IsBlank(c) || c == '"';
 }
 
 // The bytes of `block` that equal `c`, each marked by its top bit; exact,
@@ -251,7 +250,10 @@ EntityEstimate EstimateEntities(std::string_view bytes)
     EntityEstimate estimate;
     for (std::size_t begin = 0; begin < bytes.size();) {
         const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());
-        if (CountLine(bytes.substr(begin, end - begin), estimate)) ++estimate.entities;
+        std::string_view line = bytes.substr(begin, end - begin);
+        // Without its CR, which would end the last word as a word of its own.
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (CountLine(line, estimate)) ++estimate.entities;
         begin = end + 1;
     }
     return estimate;
