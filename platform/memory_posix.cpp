@@ -11,6 +11,25 @@
 
 namespace platform {
 
+#ifdef __GLIBC__
+namespace {
+
+constexpr std::uintptr_t kHugePage = 2 << 20;
+
+std::uintptr_t HugePageAbove(std::uintptr_t address)
+{
+    return (address + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// The heap from the start of the run up to the first huge page that no
+// write has split into small pages, so that every later block lies in huge
+// pages. It is never touched: it costs address space only. Volatile, as
+// nothing reads it: the block would otherwise be left out with the store.
+void* volatile heapBelowHugePages = nullptr;
+
+}  // namespace
+#endif
+
 // Fresh memory is what a large conversion pays most for: each page costs a
 // fault and a clearing, far more under a hypervisor. So freed memory stays
 // in the heap for the next records instead of going back to the system, and
@@ -20,7 +39,6 @@ void PrepareHeapForLargeFiles()
 {
 #ifdef __GLIBC__
     constexpr int kHeapStep = 512 << 20;
-    constexpr std::uintptr_t kHugePage = 2 << 20;
     // Small blocks are merged as they are freed, not gathered for a later
     // sweep: releasing a million answer lines would end in one long sweep.
     mallopt(M_MXFAST, 0);
@@ -28,15 +46,24 @@ void PrepareHeapForLargeFiles()
     mallopt(M_TRIM_THRESHOLD, 2 * kHeapStep);  // above the step: it is never given back
     mallopt(M_TOP_PAD, kHeapStep);
     const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    // More than the heap holds, so that it grows by the step; the write keeps
-    // the compiler from leaving the allocation out.
-    auto* const probe = static_cast<volatile char*>(std::malloc(kHugePage));
-    if (probe != nullptr) probe[0] = 0;
+    // More than the heap holds, so that it grows by the step.
+    void* const probe = std::malloc(kHugePage);
+    if (probe == nullptr) return;
     const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    const std::uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t from = HugePageAbove(before);
     const std::uintptr_t to = after & ~(kHugePage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    std::free(const_cast<char*>(probe));
+    if (to <= from || ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) {
+        std::free(probe);
+        return;
+    }
+    // The heap's bookkeeping wrote past the probe's end before the advice,
+    // which leaves that huge page in small pages for good; what a small file
+    // needs would fall there and below, a fault a page. So the probe grows
+    // in place up to the next huge page and is held for the whole run.
+    constexpr std::uintptr_t kBookkeeping = 64;
+    const auto probeAt = reinterpret_cast<std::uintptr_t>(probe);
+    heapBelowHugePages = std::realloc(
+        probe, HugePageAbove(probeAt + kHugePage + kBookkeeping) - probeAt - kBookkeeping);
 #endif
 }
 
