@@ -1,9 +1,10 @@
 // wine-costs: times the system services that k318-convert.exe leans on, each
 // used as the converter uses it or once did and in a cheaper way, on a CP932
 // selection: the code page conversions, the heap under a million small
-// blocks, the C runtime's memory functions, fresh memory and its reuse, and
-// the reading and writing of files. Built and run under Wine by bench/wine-costs; it
-// tells where the Windows build's time goes without changing the program.
+// blocks, the C runtime's memory functions, fresh memory, its reuse and
+// large pages, and the reading and writing of files. Built and run under
+// Wine by bench/wine-costs; it tells where the Windows build's time goes
+// without changing the program.
 #include <windows.h>
 
 #include <algorithm>
@@ -270,6 +271,45 @@ void TimeFreshMemory(std::size_t bytes)
     VirtualFree(kept, 0, MEM_RELEASE);
 }
 
+// Large pages would spare nearly all faults; Windows grants them only to a
+// program whose account holds the lock-pages privilege and that enables it.
+// Tells what this system does with a program that asks.
+bool EnableLockPagesPrivilege(DWORD& error)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+        error = GetLastError();
+        return false;
+    }
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    const bool enabled =
+        LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) &&
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    error = GetLastError();  // ERROR_NOT_ALL_ASSIGNED when the account lacks it
+    CloseHandle(token);
+    return enabled && error == ERROR_SUCCESS;
+}
+
+void TryLargePages(std::size_t bytes)
+{
+    DWORD privilegeError = 0;
+    const bool privileged = EnableLockPagesPrivilege(privilegeError);
+    const SIZE_T large = GetLargePageMinimum();
+    void* memory = large == 0
+                       ? nullptr
+                       : VirtualAlloc(nullptr, (bytes + large - 1) / large * large,
+                                      MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE);
+    const DWORD allocationError = memory == nullptr ? GetLastError() : 0;
+    std::printf(
+        "| large pages (%zu KiB): lock-pages privilege %s (error %lu), "
+        "MEM_LARGE_PAGES %s (error %lu) | | |\n",
+        static_cast<std::size_t>(large >> 10), privileged ? "enabled" : "refused", privilegeError,
+        memory != nullptr ? "granted" : "refused", allocationError);
+    if (memory != nullptr) VirtualFree(memory, 0, MEM_RELEASE);
+}
+
 // As the converter freed the selection's bytes before it built the answer
 // in blocks of 512 KiB: are the freed pages taken again, or fresh ones?
 void TimeHeapReuse(std::size_t selectionBytes)
@@ -412,6 +452,7 @@ int main(int argc, char** argv)
     TimeHeap(text);
     TimeRuntime(bytes);
     TimeFreshMemory(256u << 20);
+    TryLargePages(256u << 20);
     TimeHeapReuse(bytes.size());
     TimeReading(argv[1], bytes.size());
     TimeWrites(argv[2], bytes);
