@@ -39,8 +39,8 @@ std::size_t TextLines::EndOfPrevious(std::size_t line, const Block& block) const
 
 TextLines::Stored TextLines::StoredLine(std::size_t i) const noexcept
 {
-    if (i + 1 == size()) return std::u16string_view(last_.data(), lastLength_);
-    return KeptLine(i, blocks_[BlockOf(i)]);
+    std::size_t block = blocks_.size();  // no block to begin at: searched for
+    return StoredLine(i, block);
 }
 
 TextLines::Stored TextLines::StoredLine(std::size_t i, std::size_t& block) const noexcept
