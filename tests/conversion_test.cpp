@@ -219,8 +219,7 @@ TEST_F(WriteAnswerTest, DeleteCommandThenTheStoreWithTheNewMarkersLast)
 // entities, not as loose segments that the host would no longer join.
 TEST_F(WriteAnswerTest, PolylinesGoBackAsBlocksAfterTheOtherEntities)
 {
-    jg.OpenTempText(
-        "pt 1 2\r\npl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n20 0 30 0\r\n");
+    jg.OpenTempText("pt 1 2\r\npl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n20 0 30 0\r\n");
     jg.S_Init();
 
     ConvertPointsToMarkers(jg, {-3, 1, true}, folder.ExchangeFile(), [](std::u16string_view) {});
