@@ -2,6 +2,7 @@
 
 #include "app/conversion.h"
 #include "app/version.h"
+#include "exchange/threads.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: k318-convert [--kind I] [--scale TEXT] [--restyle | --no-restyle]\n"
-    "                    [--ansi-codepage N] [-o OUT] [FILE]\n"
+    "                    [--ansi-codepage N] [--threads N] [-o OUT] [FILE]\n"
     "\n"
     "Turns every point of the selection in FILE (default: JWC_TEMP.TXT in the\n"
     "current folder) into a point marker and writes the answer for the host to\n"
@@ -34,6 +35,8 @@ constexpr std::string_view kUsage =
     "  --no-restyle        leave the selected point markers as they are\n"
     "  --ansi-codepage N   code page of files without a byte-order mark;\n"
     "                      default: the system's\n"
+    "  --threads N         threads that share the work of a large selection,\n"
+    "                      1 to 64; default: the processor's cores\n"
     "  -o OUT              where to write the answer; a pipe or a device is\n"
     "                      written into, a file replaced in one step\n"
     "  --help              show this text\n"
@@ -50,11 +53,14 @@ constexpr std::string_view kVersion = "k318-convert " K318_VERSION "\n";
 
 constexpr std::u16string_view kStandardStream = u"-";
 
+constexpr int kMostThreads = 64;
+
 struct Options {
     int32_t kindIndex = 2;
     std::u16string scaleText = u"1";
     bool restyle = true;
     std::optional<int> codePage;
+    unsigned threads = 0;  // 0: the processor's cores
     std::u16string file = u"JWC_TEMP.TXT";
     std::optional<std::u16string> output;
     bool help = false;
@@ -124,6 +130,11 @@ Options ParseArguments(const std::vector<std::u16string>& args)
                 options.codePage = ParseInteger(text, 1, 65535);
                 if (!options.codePage)
                     throw UsageError("code page \"" + Utf8(text) + "\" is not 1 to 65535");
+            } else if (arg == u"--threads") {
+                const std::u16string& text = value();
+                const std::optional<int> threads = ParseInteger(text, 1, kMostThreads);
+                if (!threads) throw UsageError("threads \"" + Utf8(text) + "\" is not 1 to 64");
+                options.threads = static_cast<unsigned>(*threads);
             } else if (arg == u"-o") {
                 options.output = value();
             } else {
@@ -268,6 +279,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
     const MarkerChoice choice{MarkerCode(options.kindIndex), AcceptedScale(options.scaleText),
                               options.restyle};
     if (options.codePage) UseCodePage(*options.codePage);
+    jww::SetThreadCount(options.threads);
     const platform::TextLossTally tally;
     TJGdata jg;
     jg.OpenTempText(ReadSelection(options.file, in).view());

@@ -442,6 +442,11 @@ private:
     int32_t ColToRGB(int32_t col);
 
     class LineReader;  // reader.cpp
+    class SplitReader;  // reader.cpp: a large file read by two threads
+    class ListOutput;   // store_output.cpp: the order list written by one thread or two
+    // Every field but the entity store and the buffers: what the store of a
+    // second thread starts from, to read or write as this one would.
+    void CopyStateFrom(const TJGdata& other);
     // Registers kind `yn` in the order list and returns the new record of
     // `array`, its attributes filled from the working attributes (growth.h).
     template <class Record>

@@ -1,0 +1,27 @@
+// The library's thread count.
+#include "exchange/threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace jww {
+
+namespace {
+
+std::atomic<unsigned> threadCount{0};
+
+}  // namespace
+
+void SetThreadCount(unsigned count)
+{
+    threadCount.store(count, std::memory_order_relaxed);
+}
+
+unsigned ThreadCount()
+{
+    const unsigned count = threadCount.load(std::memory_order_relaxed);
+    return count != 0 ? count : std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+}  // namespace jww
