@@ -100,7 +100,8 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
 bool ComposeAnswer(TJGdata& jg)
 {
     jg.SendMem(u"hd");
-    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    // Polylines go back as the blocks they came in, after the other entities.
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
     return jg.t_MemN > 0 && jg.t_Mem[0] == u"hd";
 }
 

@@ -124,7 +124,7 @@ void TJGdata::A_Attr(int32_t att)
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2)
 {
-    if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
+    if (IsDegenerateLine(ax1, ay1, ax2, ay2)) return;
     TJwwEntLine& line = AppendEntity(jww::kKindLine, EntLineN, EntLine);
     line.x1 = ax1;
     line.y1 = ay1;
@@ -171,7 +171,7 @@ void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, d
 
 void TJGdata::A_Circle(double ax, double ay, double ar)
 {
-    if (!ExceedsTolerance(ar)) return;
+    if (IsDegenerateCircle(ar)) return;
     TJwwEntCircle& circle = AppendEntity(jww::kKindCircle, EntCircN, EntCirc);
     circle.cx = ax;
     circle.cy = ay;
@@ -185,7 +185,7 @@ void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar)
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka)
 {
-    if (!ExceedsTolerance(ar)) return;
+    if (IsDegenerateCircle(ar)) return;
     TJwwEntArc& arc = AppendEntity(jww::kKindArc, EntArcN, EntArc);
     arc.cx = ax;
     arc.cy = ay;
@@ -207,7 +207,7 @@ void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, doub
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am)
 {
-    if (IsNullVector(ax2, ay2) || IsBlankText(am)) return;
+    if (IsUnplaceableText(ax2, ay2, am)) return;
     TJwwEntText& text = AppendEntity(jww::kKindText, EntTextN, EntText);
     FillText(text, IsTextNo(ano) ? ano : 0, ax1, ay1, ax2, ay2, std::move(am));
 }
@@ -221,7 +221,7 @@ void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1,
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string m)
 {
-    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
+    if (IsDegenerateDimension(lx1, ly1, lx2, ly2, tx2, ty2)) return;
     TJwwEntDim& dim = AppendEntity(jww::kKindDim, EntDimN, EntDim);
     dim.lin.att = dim.att;
     dim.lin.CrvNo = 0;
@@ -249,7 +249,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2)
 {
-    if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
+    if (IsDegenerateLine(ax1, ay1, ax2, ay2)) return;
     TJwwEntSld2& solid = AppendEntity(jww::kKindSolid2, EntSld2N, EntSld2);
     solid.Color = w_SlCol;
     solid.x1 = ax1;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -212,6 +213,25 @@ TEST_F(WriteAnswerTest, DeleteCommandThenTheStoreWithTheNewMarkersLast)
               (std::vector<std::string>{"0 0 10 0", "pt 3 4 2.5 30 -7", "pt 1 2 2.5 0 -7"}));
     EXPECT_EQ(report.linesWritten, static_cast<int32_t>(AnswerLines(bytes).size()));
     EXPECT_EQ(status.shown.back(), kStatusWriting);
+}
+
+// A polyline goes back as the block that it came in, after the other
+// entities, not as loose segments that the host would no longer join.
+TEST_F(WriteAnswerTest, PolylinesGoBackAsBlocksAfterTheOtherEntities)
+{
+    jg.OpenTempText("pt 1 2\r\npl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n20 0 30 0\r\n");
+    jg.S_Init();
+
+    ConvertPointsToMarkers(jg, {-3, 1, true}, folder.ExchangeFile(), [](std::u16string_view) {});
+
+    const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
+    const auto polyline = std::find(lines.begin(), lines.end(), "pl");
+    ASSERT_NE(polyline, lines.end()) << "no polyline block in the answer";
+    EXPECT_EQ(std::vector<std::string>(polyline, polyline + 5),
+              (std::vector<std::string>{"pl", "0 0 10 0", "10 0 10 10", "10 10 0 10", "#"}));
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())),
+              (std::vector<std::string>{"20 0 30 0", "pt 1 2 1 0 -3", "0 0 10 0", "10 0 10 10",
+                                        "10 10 0 10"}));
 }
 
 TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
