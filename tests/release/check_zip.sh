@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks a Windows release ZIP and checks what a user receives: exactly the
-# two programs, the guide and the licence; both programs carrying the
-# project's version in their version resource; the guide readable in a
+# two programs, the guide and the licence; both programs stripped and
+# carrying the project's version in their version resource; the guide readable in a
 # browser and naming every message that the tool can show.
 #   tests/release/check_zip.sh ZIP
 set -euo pipefail
@@ -45,6 +45,8 @@ for program in k318.exe k318-convert.exe; do
     done
     grep -qE "VALUE \"FileDescription\", L\"k318\\\\xff0d$description_escapes" <<<"$resources" ||
         fail "$program: its description is not the Japanese one"
+    debug_sections=$(x86_64-w64-mingw32-objdump -h "$top/$program" | grep -c ' \.debug' || true)
+    [ "$debug_sections" -eq 0 ] || fail "$program: $debug_sections debug sections, not stripped"
 done
 
 guide="$top/guide-ja.html"

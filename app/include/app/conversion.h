@@ -44,8 +44,8 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
                                           const StatusSink& status);
 
 // "hd", then the whole store with its own attributes, into the output
-// buffer. False when Esc aborted the output, which empties the buffer, "hd"
-// included: what is left is no answer and must not replace a selection.
+// buffer, polylines last as the blocks that they came in. False when Esc aborted the output, which
+// empties the buffer, "hd" included: what is left is no answer and must not replace a selection.
 bool ComposeAnswer(TJGdata& jg);
 
 // ComposeAnswer, then the buffer saved over `exchangeFile` in the encoding in
