@@ -15,7 +15,7 @@ inline constexpr std::u16string_view kTitle = u"k318－点→点マーカ";
 // The marker kinds in the order of their radio items; the index of an item
 // is the kind index of the settings file.
 inline constexpr std::array<std::u16string_view, 7> kKindItems = {u"＊", u"○", u"・", u"＋",
-                                                                  u"□", u"△", u"×"};
+                                                                  u"□",  u"△", u"×"};
 inline constexpr std::u16string_view kCaptionKinds = u"点マーカの種類";
 inline constexpr std::u16string_view kCaptionScale = u"倍　率：";
 inline constexpr std::u16string_view kCaptionRestyle = u"選択した点マーカも変換する";
@@ -45,5 +45,6 @@ inline constexpr std::u16string_view kWarningUnreadable =
 inline constexpr std::u16string_view kErrorScaleTooLarge = u"数値が大きすぎます。";
 
 // Every message that the user can read in the status line or a message box.
-inline constexpr std::array kMessages = {kStatusRestyling,  kStatusConverting,  kStatusWriting,
-                                         kStatusUnreadable, kWarningUnreadable, kErrorScaleTooLarge};
+inline constexpr std::array kMessages = {kStatusRestyling,   kStatusConverting,
+                                         kStatusWriting,     kStatusUnreadable,
+                                         kWarningUnreadable, kErrorScaleTooLarge};
