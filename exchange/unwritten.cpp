@@ -65,12 +65,12 @@ bool Unwritable(const TJwwEntSld4& e)
     return IsDegenerateQuad(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
 }
 
-bool Unwritable(const TJwwEntSldC& e, KindConstant<kKindSolidC>)
+bool Unwritable(const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidC>)
 {
     return IsDegenerateSector(e.cr, e.he) || !IsSolidCCode(e.fl);
 }
 
-bool Unwritable(const TJwwEntSldC& e, KindConstant<kKindSolidE>)
+bool Unwritable(const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidE>)
 {
     return IsDegenerateSector(e.cr, e.he) || !IsSolidECode(e.fl);
 }
@@ -86,6 +86,8 @@ bool Unwritable(const auto& e, auto)
 }
 
 }  // namespace
+
+namespace jww {
 
 int32_t UnwrittenEntities::Total() const
 {
@@ -103,3 +105,5 @@ UnwrittenEntities CountUnwritten(const TJGdata& jg)
     }
     return unwritten;
 }
+
+}  // namespace jww

@@ -15,35 +15,35 @@ namespace {
 
 struct Case {
     std::vector<std::string_view> lines;  // one entity, as the host writes it
-    TJwwKind kind;
+    jww::Kind kind;
     bool written;  // whether the last line comes back in the answer
 };
 
 const Case kCases[] = {
-    {{"0 0 10 0"}, kKindLine, true},
-    {{"0 0 0 0"}, kKindLine, false},
-    {{"3 4 3.00000000001 4"}, kKindLine, false},
-    {{"ci 5 5 1"}, kKindCircle, true},
-    {{"ci 5 5 0"}, kKindCircle, false},
-    {{"ci 5 5 1 0 90 1 0"}, kKindArc, true},
-    {{"ci 5 5 0 0 90 1 0"}, kKindArc, false},
-    {{"ci 5 5 1 0 90 0 0"}, kKindArc, false},
-    {{"ch 0 0 5 0 \"abc"}, kKindText, true},
-    {{"ch 0 0 5 0 \"\xE3\x80\x80 "}, kKindText, false},
-    {{"ch 0 0 0 0 \"abc"}, kKindText, false},
-    {{"BL 5 5 part"}, kKindBlock, false},
-    {{"sl 0 0 10 0"}, kKindSolid2, true},
-    {{"sl 1 1 1 1"}, kKindSolid2, false},
-    {{"sl 0 0 10 0 10 10"}, kKindSolid3, true},
-    {{"sl 0 0 10 0 0 0"}, kKindSolid3, false},
-    {{"sl 0 0 10 0 10 10 0 10"}, kKindSolid4, true},
-    {{"sl 0 0 10 0 0.00000000005 0 10 10"}, kKindSolid4, false},
-    {{"sc 0 0 5 1 0 0 90 0"}, kKindSolidC, true},
-    {{"sc 0 0 5 1 0 0 90 7"}, kKindSolidC, false},
-    {{"se 0 0 5 1 0 0 90 5"}, kKindSolidE, false},
-    {{"so 0 0 5 1 0 0 90 2"}, kKindSolidO, true},
-    {{"so 0 0 5 1 0 0 90 5"}, kKindSolidO, false},
-    {{"sg 0 0 5 1 0 0 90 0"}, kKindSolidG, false},
+    {{"0 0 10 0"}, jww::kKindLine, true},
+    {{"0 0 0 0"}, jww::kKindLine, false},
+    {{"3 4 3.00000000001 4"}, jww::kKindLine, false},
+    {{"ci 5 5 1"}, jww::kKindCircle, true},
+    {{"ci 5 5 0"}, jww::kKindCircle, false},
+    {{"ci 5 5 1 0 90 1 0"}, jww::kKindArc, true},
+    {{"ci 5 5 0 0 90 1 0"}, jww::kKindArc, false},
+    {{"ci 5 5 1 0 90 0 0"}, jww::kKindArc, false},
+    {{"ch 0 0 5 0 \"abc"}, jww::kKindText, true},
+    {{"ch 0 0 5 0 \"\xE3\x80\x80 "}, jww::kKindText, false},
+    {{"ch 0 0 0 0 \"abc"}, jww::kKindText, false},
+    {{"BL 5 5 part"}, jww::kKindBlock, false},
+    {{"sl 0 0 10 0"}, jww::kKindSolid2, true},
+    {{"sl 1 1 1 1"}, jww::kKindSolid2, false},
+    {{"sl 0 0 10 0 10 10"}, jww::kKindSolid3, true},
+    {{"sl 0 0 10 0 0 0"}, jww::kKindSolid3, false},
+    {{"sl 0 0 10 0 10 10 0 10"}, jww::kKindSolid4, true},
+    {{"sl 0 0 10 0 0.00000000005 0 10 10"}, jww::kKindSolid4, false},
+    {{"sc 0 0 5 1 0 0 90 0"}, jww::kKindSolidC, true},
+    {{"sc 0 0 5 1 0 0 90 7"}, jww::kKindSolidC, false},
+    {{"se 0 0 5 1 0 0 90 5"}, jww::kKindSolidE, false},
+    {{"so 0 0 5 1 0 0 90 2"}, jww::kKindSolidO, true},
+    {{"so 0 0 5 1 0 0 90 5"}, jww::kKindSolidO, false},
+    {{"sg 0 0 5 1 0 0 90 0"}, jww::kKindSolidG, false},
 };
 
 std::vector<std::string> Answer(TJGdata& jg)
@@ -62,9 +62,9 @@ TEST(Unwritten, EachEntityThatTheAnswerLeavesOutCountsUnderItsKind)
         ASSERT_EQ(jg.EntN, 1) << name;
         ASSERT_EQ(jg.EntNo[0].yn, c.kind) << name;
 
-        UnwrittenEntities expected;
+        jww::UnwrittenEntities expected;
         if (!c.written) expected.byKind[c.kind] = 1;
-        EXPECT_EQ(CountUnwritten(jg), expected) << name;
+        EXPECT_EQ(jww::CountUnwritten(jg), expected) << name;
 
         const std::vector<std::string> answer = Answer(jg);
         EXPECT_EQ(std::ranges::count(answer, name) == 1, c.written) << name;
@@ -78,7 +78,7 @@ TEST(Unwritten, ADimensionWithoutLengthIsLost)
         TJGdata jg;
         ReadLines(jg, {"msg", degenerate ? "0 -5 0 -5" : "0 -5 100 -5", "cs 40 -4 1 0 \"100"});
         ASSERT_EQ(jg.EntDimN, 1);
-        EXPECT_EQ(CountUnwritten(jg).byKind[kKindDim], degenerate ? 1 : 0);
+        EXPECT_EQ(jww::CountUnwritten(jg).byKind[jww::kKindDim], degenerate ? 1 : 0);
         EXPECT_EQ(std::ranges::count(Answer(jg), "msg") == 0, degenerate);
     }
 }
@@ -89,17 +89,17 @@ TEST(Unwritten, CountsOverTheWholeOrderListWithPolylinesAndWithdrawnEntries)
     TJGdata jg;
     ReadLines(jg, {"BL 0 0 a", "pl", "0 0 10 0", "10 0 10 0", "10 0 10 10", "#", "pt 1 1",
                    "BL 1 1 b", "ci 0 0 0"});
-    jg.EntNo[static_cast<std::size_t>(jg.EntN - 1)].yn = kKindRemoved;
+    jg.EntNo[static_cast<std::size_t>(jg.EntN - 1)].yn = jww::kKindRemoved;
 
-    const UnwrittenEntities unwritten = CountUnwritten(jg);
+    const jww::UnwrittenEntities unwritten = jww::CountUnwritten(jg);
 
-    UnwrittenEntities expected;
-    expected.byKind[kKindBlock] = 2;
-    expected.byKind[kKindLine] = 1;
+    jww::UnwrittenEntities expected;
+    expected.byKind[jww::kKindBlock] = 2;
+    expected.byKind[jww::kKindLine] = 1;
     EXPECT_EQ(unwritten, expected);
     EXPECT_EQ(unwritten.Total(), 3);
     EXPECT_FALSE(unwritten.Empty());
-    EXPECT_TRUE(CountUnwritten(TJGdata{}).Empty());
+    EXPECT_TRUE(jww::CountUnwritten(TJGdata{}).Empty());
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 
+namespace jww {
+
 struct UnwrittenEntities {
-    // Entities left out, by kind code (TJwwKind).
+    // Entities left out, by kind code (Kind).
     std::array<int32_t, kKindSolidG + 1> byKind{};
 
     int32_t Total() const;
@@ -22,3 +24,5 @@ struct UnwrittenEntities {
 // The entities of the order list that S_EntAll and S_EntAllp leave out,
 // whatever their overrides: none of those changes a shape.
 UnwrittenEntities CountUnwritten(const TJGdata& jg);
+
+}  // namespace jww
