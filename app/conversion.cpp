@@ -1,5 +1,6 @@
 #include "app/conversion.h"
 
+#include "app/messages.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 
@@ -46,7 +47,7 @@ void AppendMarkersForPoints(TJGdata& jg, const MarkerChoice& choice)
         mark.bai = choice.scale;
         mark.ang = 0.0;
         mark.cod = choice.code;
-        jg.EntNo[Size(n0 + j)] = TJwwEntNo{kKindMark, m0 + j};
+        jg.EntNo[Size(n0 + j)] = TJwwEntNo{jww::kKindMark, m0 + j};
     }
 }
 
@@ -58,7 +59,7 @@ void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
     std::vector<TJwwEntPnt>().swap(jg.EntPnt);
     for (int32_t i = 0; i < entriesBefore; ++i) {
         TJwwEntNo& entry = jg.EntNo[Size(i)];
-        if (entry.yn == kKindPoint) entry.yn = kKindRemoved;
+        if (entry.yn == jww::kKindPoint) entry.yn = jww::kKindRemoved;
     }
 }
 

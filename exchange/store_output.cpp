@@ -55,9 +55,9 @@ constexpr int32_t kEscTestInterval = 100;
 int32_t CurveOf(const TJGdata& jg, const TJwwEntNo& entry)
 {
     int32_t curve = 0;
-    VisitEntry(jg, entry,
-               Overloaded{[&](const TJwwEntLine& line, auto) { curve = line.CrvNo; },
-                          [](const auto&, auto) {}});
+    jww::VisitEntry(jg, entry,
+                    jww::Overloaded{[&](const TJwwEntLine& line, auto) { curve = line.CrvNo; },
+                                    [](const auto&, auto) {}});
     return curve;
 }
 
@@ -272,24 +272,32 @@ void SendEntSldG(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o, Pass pas
 void SendEntry(const TJGdata& source, TJGdata& jg, const TJwwEntNo& entry, const Overrides& o,
                Pass pass)
 {
-    VisitEntry(source, entry,
-               Overloaded{
-                   [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o, pass); },
-                   [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o, pass); },
-                   [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o, pass); },
-                   [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o, pass); },
-                   [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o, pass); },
-                   [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o, pass); },
-                   [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o, pass); },
-                   [](const TJwwEntBlk&, auto) {},
-                   [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o, pass); },
-                   [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o, pass); },
-                   [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o, pass); },
-                   [&](const TJwwEntSldC& e, KindConstant<kKindSolidC>) { SendEntSldC(jg, e, o, pass); },
-                   [&](const TJwwEntSldC& e, KindConstant<kKindSolidE>) { SendEntSldE(jg, e, o, pass); },
-                   [&](const TJwwEntSldD& e, KindConstant<kKindSolidO>) { SendEntSldO(jg, e, o, pass); },
-                   [&](const TJwwEntSldD& e, KindConstant<kKindSolidG>) { SendEntSldG(jg, e, o, pass); },
-               });
+    jww::VisitEntry(source, entry,
+                    jww::Overloaded{
+                        [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o, pass); },
+                        [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o, pass); },
+                        [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o, pass); },
+                        [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o, pass); },
+                        [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o, pass); },
+                        [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o, pass); },
+                        [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o, pass); },
+                        [](const TJwwEntBlk&, auto) {},
+                        [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o, pass); },
+                        [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o, pass); },
+                        [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o, pass); },
+                        [&](const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidC>) {
+                            SendEntSldC(jg, e, o, pass);
+                        },
+                        [&](const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidE>) {
+                            SendEntSldE(jg, e, o, pass);
+                        },
+                        [&](const TJwwEntSldD& e, jww::KindConstant<jww::kKindSolidO>) {
+                            SendEntSldO(jg, e, o, pass);
+                        },
+                        [&](const TJwwEntSldD& e, jww::KindConstant<jww::kKindSolidG>) {
+                            SendEntSldG(jg, e, o, pass);
+                        },
+                    });
 }
 
 // Writes each curve as one polyline block, in the order of the curve numbers
@@ -400,7 +408,7 @@ private:
         const Span second{first.end, jg.EntN};
         TJGdata writer;
         writer.CopyStateFrom(jg);
-        TextLines before = std::exchange(jg.t_Mem, TextLines());
+        jww::TextLines before = std::exchange(jg.t_Mem, jww::TextLines());
         jg.t_MemN = 0;
         bool sent = true;
         std::vector<CurveMember> passedOver;

@@ -296,7 +296,7 @@ TEST(AppendGrowth, AppendAfterTheConversionStaysWithinTheArrays)
     EXPECT_GE(jg.EntMark.size(), 4u);
     EXPECT_GE(jg.EntNo.size(), 7u);
     const std::pair<int32_t, int32_t> tail[] = {
-        {kKindMark, 1}, {kKindMark, 2}, {kKindMark, 3}, {kKindLine, 0}};
+        {jww::kKindMark, 1}, {jww::kKindMark, 2}, {jww::kKindMark, 3}, {jww::kKindLine, 0}};
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].yn, tail[i].first) << i;
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].no, tail[i].second) << i;
