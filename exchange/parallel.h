@@ -11,16 +11,30 @@
 
 namespace jww {
 
-// Below these a second thread costs more than it saves. The builds that look
-// for races between the threads lower them, so that the smallest input of a
-// test or a fuzzer takes the path of a large one.
+// When the work of one file is shared, and where it is cut.
+struct ParallelTuning {
+    // Below these a second thread costs more than it saves.
+    std::size_t readBytes;
+    std::size_t outputEntities;
+    // Where the work is cut, as a share of the file's bytes or of the order
+    // list: the second part's thread also passes through the first part.
+    double readCut;
+    double outputCut;
+};
+
+// The builds that look for races between the threads lower the thresholds,
+// so that the smallest input of a test or a fuzzer takes the path of a
+// large one.
 #ifdef JWW_SMALL_PARALLEL_WORK
-inline constexpr std::size_t kParallelReadBytes = 1;
-inline constexpr std::size_t kParallelOutputEntities = 2;
+inline constexpr ParallelTuning kDefaultTuning{1, 2, 0.62, 0.55};
 #else
-inline constexpr std::size_t kParallelReadBytes = std::size_t{1} << 20;
-inline constexpr std::size_t kParallelOutputEntities = 20000;
+inline constexpr ParallelTuning kDefaultTuning{std::size_t{1} << 20, 20000, 0.62, 0.55};
 #endif
+
+ParallelTuning Tuning();
+// For tests, which cut small files at every kind of line; returns the
+// tuning it replaces.
+ParallelTuning SetTuning(const ParallelTuning& tuning);
 
 inline bool ShareWork(std::size_t work, std::size_t threshold)
 {

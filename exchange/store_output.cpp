@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-using jww::kParallelOutputEntities;
 using jww::RunTogether;
 using jww::ShareWork;
 
@@ -392,7 +391,7 @@ public:
         const bool countIsOwn =
             jg.t_MemN >= 0 && static_cast<std::size_t>(jg.t_MemN) == jg.t_Mem.size();
         if (countIsOwn &&
-            ShareWork(static_cast<std::size_t>(std::max(jg.EntN, 0)), kParallelOutputEntities))
+            ShareWork(static_cast<std::size_t>(std::max(jg.EntN, 0)), jww::Tuning().outputEntities))
             return SendSplit(jg, o, curves, stopped);
         Stop stop(stopped, true);
         return SendEntries(jg, jg, {0, jg.EntN}, o, Pass::kWhole, curves, stop);
@@ -402,9 +401,7 @@ private:
     static bool SendSplit(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves,
                      std::atomic<bool>& stopped)
     {
-        // The second thread's part is the larger one: this thread also
-        // passes through it.
-        const Span first{0, static_cast<int32_t>(jg.EntN * std::int64_t{11} / 20)};
+        const Span first{0, static_cast<int32_t>(jg.EntN * jww::Tuning().outputCut)};
         const Span second{first.end, jg.EntN};
         TJGdata writer;
         writer.CopyStateFrom(jg);
