@@ -1052,8 +1052,9 @@ public:
         jww::RunTogether(
             [&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
             [&] {
-                const platform::TextLossTally tally;
+                // The first part's losses are the other thread's to count.
                 ReadPart(later, text.substr(0, cut), utf8, 0, Mode::kStateOnly, nullptr);
+                const platform::TextLossTally tally;
                 ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
                 laterLosses = tally.losses();
             });
