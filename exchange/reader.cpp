@@ -1077,8 +1077,8 @@ private:
     // tuned share of the file; 0 when no line begins there.
     static std::size_t Cut(std::string_view text)
     {
-        const auto near =
-            static_cast<std::size_t>(static_cast<double>(text.size()) * jww::Tuning().readCut);
+        const auto near = static_cast<std::size_t>(static_cast<double>(text.size()) *
+                                                   std::clamp(jww::Tuning().readCut, 0.0, 1.0));
         const std::size_t lineEnd = text.find('\n', std::min(near, text.size()));
         if (lineEnd == std::string_view::npos || lineEnd + 1 == text.size()) return 0;
         return lineEnd + 1;

@@ -401,7 +401,8 @@ private:
     static bool SendSplit(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves,
                      std::atomic<bool>& stopped)
     {
-        const Span first{0, static_cast<int32_t>(jg.EntN * jww::Tuning().outputCut)};
+        const auto cut = static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
+        const Span first{0, cut};
         const Span second{first.end, jg.EntN};
         TJGdata writer;
         writer.CopyStateFrom(jg);

@@ -74,6 +74,8 @@ std::string Join(const Array& values)
     return out.str();
 }
 
+constexpr int32_t kAppendedBySnapshot = 4;
+
 // Everything of a store that a tool can see: the settings, every record's
 // attributes and the order list, the working attributes as appends take them
 // on, and both whole-store outputs, which carry the rest of each record.
@@ -108,6 +110,7 @@ Lines Snapshot(TJGdata& jg)
     for (const TJwwEntNo& entry : jg.EntNo) out << ' ' << entry.yn << ':' << entry.no;
     Lines snapshot{out.str()};
 
+    static_assert(kAppendedBySnapshot == 4);
     jg.A_Line(0, 0, 1, 0);
     jg.A_Ten(0, 0);
     jg.A_Solid2(0, 0, 1, 1);
@@ -274,10 +277,10 @@ TEST(SplitOutput, EveryCutGivesTheAnswerOfOneThread)
     jg.OpenTempText(file);
     const Lines expected = Snapshot(jg);
     shared.TwoThreads();
-    for (int32_t cut = 0; cut <= jg.EntN; ++cut) {
+    for (int32_t cut = 0; cut <= jg.EntN; ++cut) {  // after the snapshot's appends
         TJGdata split;
         split.OpenTempText(file);
-        shared.CutListBefore(cut, split.EntN);
+        shared.CutListBefore(cut, split.EntN + kAppendedBySnapshot);
         EXPECT_EQ(Snapshot(split), expected) << "cut before entry " << cut;
     }
 }
