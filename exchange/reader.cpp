@@ -310,7 +310,8 @@ struct PartPlace {
     TJGdata* spill = nullptr;
     std::array<std::size_t, kKindCodes> from{};
     std::array<std::size_t, kKindCodes> room{};
-    std::array<int32_t, kKindCodes> firstCount{};  // the reading store's count where the part begins
+    std::array<int32_t, kKindCodes>
+        firstCount{};  // the reading store's count where the part begins
 };
 
 }  // namespace
@@ -432,7 +433,7 @@ private:
     const TokenList& t_;
     const int32_t n_;
     const Mode mode_;
-    const PartPlace* place_;  // nullptr: the whole file, into the store's arrays
+    const PartPlace* place_;    // nullptr: the whole file, into the store's arrays
     std::u16string_view rest_;  // token 0 after the matched keyword
 };
 
@@ -1049,15 +1050,15 @@ public:
         }
         later.EntNo.reserve(second.entities);
         platform::TextLosses laterLosses;
-        jww::RunTogether(
-            [&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
-            [&] {
-                // The first part's losses are the other thread's to count.
-                ReadPart(later, text.substr(0, cut), utf8, 0, Mode::kStateOnly, nullptr);
-                const platform::TextLossTally tally;
-                ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
-                laterLosses = tally.losses();
-            });
+        jww::RunTogether([&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
+                         [&] {
+                             // The first part's losses are the other thread's to count.
+                             ReadPart(later, text.substr(0, cut), utf8, 0, Mode::kStateOnly,
+                                      nullptr);
+                             const platform::TextLossTally tally;
+                             ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
+                             laterLosses = tally.losses();
+                         });
         Join(jg, early, earlySpill, later, late, laterSpill);
         platform::TallyLater(laterLosses);
         return true;
@@ -1163,8 +1164,8 @@ void TJGdata::OpenTempText(std::string_view bytes)
     const platform::TextEncoding encoding = platform::EncodingByMark(bytes);
     const bool utf8 = encoding == platform::TextEncoding::Utf8;
     const std::string_view text = platform::TextAfterMark(bytes);
-    const bool wide = encoding == platform::TextEncoding::Utf16LE ||
-                      encoding == platform::TextEncoding::Utf16BE;
+    const bool wide =
+        encoding == platform::TextEncoding::Utf16LE || encoding == platform::TextEncoding::Utf16BE;
     const bool split = !wide && jww::ShareWork(text.size(), jww::Tuning().readBytes) &&
                        SplitReader::Read(*this, text, utf8);
     if (!split) {

@@ -138,8 +138,7 @@ enum class Pass { kWhole, kAttributesOnly };
 void SendEntLine(TJGdata& jg, const TJwwEntLine& e, const Overrides& o, Pass pass)
 {
     SendLineAttributes(jg, e.att, o);
-    if (pass == Pass::kWhole)
-        jg.S_Line(e.x1, e.y1, e.x2, e.y2);
+    if (pass == Pass::kWhole) jg.S_Line(e.x1, e.y1, e.x2, e.y2);
 }
 
 // A line of the curve `openCurve` (0 = none open yet); the curve ends after
@@ -168,15 +167,13 @@ void SendEntLineP(TJGdata& jg, const TJwwEntLine& e, int32_t p, int32_t& openCur
 void SendEntCirc(TJGdata& jg, const TJwwEntCircle& e, const Overrides& o, Pass pass)
 {
     SendLineAttributes(jg, e.att, o);
-    if (pass == Pass::kWhole)
-        jg.S_Circle(e.cx, e.cy, e.cr);
+    if (pass == Pass::kWhole) jg.S_Circle(e.cx, e.cy, e.cr);
 }
 
 void SendEntArc(TJGdata& jg, const TJwwEntArc& e, const Overrides& o, Pass pass)
 {
     SendLineAttributes(jg, e.att, o);
-    if (pass == Pass::kWhole)
-        jg.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+    if (pass == Pass::kWhole) jg.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
 }
 
 void SendEntText(TJGdata& jg, const TJwwEntText& e, const Overrides& o, Pass pass)
@@ -184,22 +181,19 @@ void SendEntText(TJGdata& jg, const TJwwEntText& e, const Overrides& o, Pass pas
     SendLayers(jg, e.att, o);
     SendTextStyle(jg, e, o);
     jg.S_Attr(e.att.Attr);
-    if (pass == Pass::kWhole)
-        jg.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+    if (pass == Pass::kWhole) jg.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
 }
 
 void SendEntPnt(TJGdata& jg, const TJwwEntPnt& e, const Overrides& o, Pass pass)
 {
     SendPointAttributes(jg, e.att, o);
-    if (pass == Pass::kWhole)
-        jg.S_Ten(e.px, e.py);
+    if (pass == Pass::kWhole) jg.S_Ten(e.px, e.py);
 }
 
 void SendEntMark(TJGdata& jg, const TJwwEntMark& e, const Overrides& o, Pass pass)
 {
     SendPointAttributes(jg, e.att, o);
-    if (pass == Pass::kWhole)
-        jg.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+    if (pass == Pass::kWhole) jg.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
 }
 
 void SendEntDim(TJGdata& jg, const TJwwEntDim& e, const Overrides& o, Pass pass)
@@ -219,50 +213,43 @@ void SendEntDim(TJGdata& jg, const TJwwEntDim& e, const Overrides& o, Pass pass)
 void SendEntSld2(TJGdata& jg, const TJwwEntSld2& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kWritten, o);
-    if (pass == Pass::kWhole)
-        jg.S_Solid2(e.x1, e.y1, e.x2, e.y2);
+    if (pass == Pass::kWhole) jg.S_Solid2(e.x1, e.y1, e.x2, e.y2);
 }
 
 void SendEntSld3(TJGdata& jg, const TJwwEntSld3& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    if (pass == Pass::kWhole)
-        jg.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+    if (pass == Pass::kWhole) jg.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
 }
 
 void SendEntSld4(TJGdata& jg, const TJwwEntSld4& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    if (pass == Pass::kWhole)
-        jg.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+    if (pass == Pass::kWhole) jg.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
 }
 
 void SendEntSldC(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    if (pass == Pass::kWhole)
-        jg.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+    if (pass == Pass::kWhole) jg.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
 void SendEntSldE(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kWritten, o);
-    if (pass == Pass::kWhole)
-        jg.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+    if (pass == Pass::kWhole) jg.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
 void SendEntSldO(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    if (pass == Pass::kWhole)
-        jg.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+    if (pass == Pass::kWhole) jg.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
 void SendEntSldG(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    if (pass == Pass::kWhole)
-        jg.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+    if (pass == Pass::kWhole) jg.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
 // Block insertions stay in the store: the answer has no line for them.
@@ -399,9 +386,10 @@ public:
 
 private:
     static bool SendSplit(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves,
-                     std::atomic<bool>& stopped)
+                          std::atomic<bool>& stopped)
     {
-        const auto cut = static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
+        const auto cut =
+            static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
         const Span first{0, cut};
         const Span second{first.end, jg.EntN};
         TJGdata writer;
@@ -450,6 +438,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     if (Zusun) SendMem(keyword::kDrawingScale);
     std::vector<CurveMember> curveLines;
-    if (!ListOutput::Send(*this, o, &curveLines) || !SendCurves(*this, curveLines, o)) StopJwwGaibu();
+    if (!ListOutput::Send(*this, o, &curveLines) || !SendCurves(*this, curveLines, o))
+        StopJwwGaibu();
     RestoreCurrentLayer(*this);
 }

@@ -1,12 +1,12 @@
 // Selections of tens of thousands of entities, made at test time: every
 // entity arrives in order across the growth blocks, both encodings give the
 // same store, and the tool's answer reads back to the same answer.
+#include "exchange/threads.h"
+#include "parallel.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
-#include "exchange/threads.h"
-#include "parallel.h"
 #include "tools/selection_generator.h"
 
 #include <gtest/gtest.h>

@@ -167,9 +167,10 @@ const struct {
     Lines lines;
 } kStatefulFiles[] = {
     {"attribute runs and first values",
-     {"lg2 1", "ly3 1", "lc4", "lt2", "lw3", "z1", "z2", "0 0 1 1", "lg5", "z3", "pn3", "pt 1 2",
+     {"lg2 1",    "ly3 1",          "lc4",         "lt2", "lw3",       "z1",
+      "z2",       "0 0 1 1",        "lg5",         "z3",  "pn3",       "pt 1 2",
       "lc10 255", "sl 0 0 1 0 1 1", "cn0 3 3 1 4", "cc2", "cn\"$font", "ch 0 0 1 0 \"t",
-      "ly1 1", "ci 0 0 1"}},
+      "ly1 1",    "ci 0 0 1"}},
     {"polylines across the cut",
      {"pl", "0 0 1 0", "1 0 1 1", "1 1 0 1", "#", "pl", "2 2 3 3", "z1", "3 3 4 4", "pt 0 0",
       "5 5 6 6", "pl", "7 7 8 8"}},
@@ -180,8 +181,7 @@ const struct {
     {"header lines after entities",
      {"file=a.jww", "lg1", "lgnfirst group", "0 0 1 1", "hk 30", "lyn a layer", "hp5ln 1 2",
       "hp7 3 4", "hhp5", "pt 1 1", "hzs 420 297", "hs 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2",
-      "hcw 1 2 3 4 5 6 7 8 9 10", "hrgb 1 2 3 4 5 6 7 8", "bz", "hn 0 0 1 1",
-      "lgnlater group"}},
+      "hcw 1 2 3 4 5 6 7 8 9 10", "hrgb 1 2 3 4 5 6 7 8", "bz", "hn 0 0 1 1", "lgnlater group"}},
     {"estimates too high and too low",
      {"ci 1 2", "pt", "sl 0 0 0 0 1 1 1 1", "sl 0 0 1 0 1 0 0 1", "sl 0 0 0 0 1 1", "ci 0 0 1",
       "sl 0 0 0 0 0 0 2 2", "BL 1 2", "BL 1 2 name", "1 2 3", "ch 0 0 1 0", "pt 1 2 3 4 -2",
@@ -220,7 +220,8 @@ TEST(SplitRead, EveryCutGivesTheStoreOfOneThread)
 TEST(SplitRead, LossesOfBothPartsAreTheFilesLosses)
 {
     const CodePageScope japanese(932);
-    const std::string bytes = "pt 1 1\r\nch 0 0 1 0 \"\x81\r\npt 2 2\r\npt 3 3\r\nch 0 0 1 0 \"\xA0\x81\r\n";
+    const std::string bytes =
+        "pt 1 1\r\nch 0 0 1 0 \"\x81\r\npt 2 2\r\npt 3 3\r\nch 0 0 1 0 \"\xA0\x81\r\n";
     SharedWork shared;
     shared.OneThread();
     const Read expected = ReadText(bytes);

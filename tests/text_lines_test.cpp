@@ -86,8 +86,9 @@ TEST(TextLines, AppendsLinesWrittenApart)
         }
         first.push_back(u"after");
         first.resize(split + 1);
-        std::vector<std::u16string> kept(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(
-                                                                          std::min(split + 1, all.size())));
+        std::vector<std::u16string> kept(
+            all.begin(),
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(split + 1, all.size())));
         if (split == all.size()) kept.push_back(u"after");
         ExpectLines(first, kept);
     }
