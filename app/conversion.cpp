@@ -1,5 +1,6 @@
 #include "app/conversion.h"
 
+#include "app/messages.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 

@@ -12,11 +12,6 @@
 #include <string>
 #include <string_view>
 
-// Status texts of the phases, in the order in which they are shown.
-inline constexpr std::u16string_view kStatusRestyling = u"点マーカ変更中です";
-inline constexpr std::u16string_view kStatusConverting = u"点→点マーカ変更中です";
-inline constexpr std::u16string_view kStatusWriting = u"ファイル生成中です";
-
 // Receives each phase's status text; the caller repaints before returning,
 // because the work that follows does not give the message loop a turn.
 using StatusSink = std::function<void(std::u16string_view)>;
