@@ -1,5 +1,6 @@
 #include "app/conversion.h"
 
+#include "app/messages.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 
@@ -46,7 +47,7 @@ void AppendMarkersForPoints(TJGdata& jg, const MarkerChoice& choice)
         mark.bai = choice.scale;
         mark.ang = 0.0;
         mark.cod = choice.code;
-        jg.EntNo[Size(n0 + j)] = TJwwEntNo{kKindMark, m0 + j};
+        jg.EntNo[Size(n0 + j)] = TJwwEntNo{jww::kKindMark, m0 + j};
     }
 }
 
@@ -58,7 +59,28 @@ void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
     std::vector<TJwwEntPnt>().swap(jg.EntPnt);
     for (int32_t i = 0; i < entriesBefore; ++i) {
         TJwwEntNo& entry = jg.EntNo[Size(i)];
-        if (entry.yn == kKindPoint) entry.yn = kKindRemoved;
+        if (entry.yn == jww::kKindPoint) entry.yn = jww::kKindRemoved;
+    }
+}
+
+// A character of a number pasted in full width: the IME is off in the box,
+// but the clipboard brings what it holds.
+char16_t AsciiForm(char16_t c)
+{
+    if (c >= u'０' && c <= u'９') return static_cast<char16_t>(u'0' + (c - u'０'));
+    switch (c) {
+        case u'．':
+            return u'.';
+        case u'－':
+            return u'-';
+        case u'＋':
+            return u'+';
+        case u'ｅ':
+            return u'e';
+        case u'Ｅ':
+            return u'E';
+        default:
+            return c;
     }
 }
 
@@ -69,9 +91,21 @@ int32_t MarkerCode(int32_t kindIndex)
     return ~kindIndex;
 }
 
+std::u16string ScaleTextAsAscii(std::u16string_view text)
+{
+    constexpr std::u16string_view kBlanks = u" \t\u3000";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::u16string_view::npos) return {};
+    const std::u16string_view number =
+        text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    std::u16string ascii(number.size(), u'\0');
+    std::ranges::transform(number, ascii.begin(), AsciiForm);
+    return ascii;
+}
+
 std::optional<std::u16string> NormalizeScale(std::u16string_view text)
 {
-    const double scale = TextToReal(text);
+    const double scale = TextToReal(ScaleTextAsAscii(text));
     if (!ExceedsTolerance(scale)) return std::nullopt;
     std::u16string normalized = RealToText(scale);
     // Rounding to 15 digits can carry a value next to the largest double past
@@ -100,7 +134,8 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
 bool ComposeAnswer(TJGdata& jg)
 {
     jg.SendMem(u"hd");
-    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    // Polylines go back as the blocks they came in, after the other entities.
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
     return jg.t_MemN > 0 && jg.t_Mem[0] == u"hd";
 }
 

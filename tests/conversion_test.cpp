@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -63,26 +64,50 @@ TEST(MarkerCode, IsTheComplementOfTheKindIndex)
         EXPECT_EQ(MarkerCode(index), expected[index + 1]) << "index " << index;
 }
 
-TEST(NormalizeScale, RefusesWhatIsNotAboveTheTolerance)
-{
-    for (const char* text :
-         {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11", "9.999999999999999e-11", "1e-400", "１"})
-        EXPECT_FALSE(NormalizeScale(U16(text))) << '"' << text << '"';
-}
-
-TEST(NormalizeScale, AcceptsAndNormalises)
+// Blanks around the number and the full-width forms that a paste brings are
+// read as the number; the rest of what does not read stays refused.
+TEST(NormalizeScale, AcceptsNormalisesOrRefuses)
 {
     const struct {
-        const char* typed;
-        const char* normalized;
-    } cases[] = {{" 2.50", "2.5"},    {"1e3", "1000"},
-                 {"0.00001", "1E-5"}, {"1e-10", "1E-10"},
-                 {"+.5", "0.5"},      {"1", "1"},
-                 {"1e15", "1E15"},    {"123456789012345678", "1.23456789012346E17"}};
+        std::u16string_view typed;
+        std::optional<std::string_view> normalized;
+    } cases[] = {
+        {u" 2.50", "2.5"},
+        {u"2.5 ", "2.5"},
+        {u"\t2.5\u3000 ", "2.5"},
+        {u"２．５", "2.5"},
+        {u"１ｅ３", "1000"},
+        {u"１Ｅ－５", "1E-5"},
+        {u"＋．５", "0.5"},
+        {u"1e3", "1000"},
+        {u"0.00001", "1E-5"},
+        {u"1e-10", "1E-10"},
+        {u"+.5", "0.5"},
+        {u"1", "1"},
+        {u"1e15", "1E15"},
+        {u"123456789012345678", "1.23456789012346E17"},
+        {u"", std::nullopt},
+        {u"  ", std::nullopt},
+        {u"0", std::nullopt},
+        {u"０", std::nullopt},
+        {u"-1", std::nullopt},
+        {u"－１", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"ａｂｃ", std::nullopt},
+        {u"1,5", std::nullopt},
+        {u"１，５", std::nullopt},
+        {u"2 5", std::nullopt},
+        {u"9.9e-11", std::nullopt},
+        {u"9.999999999999999e-11", std::nullopt},
+        {u"1e-400", std::nullopt},
+    };
     for (const auto& c : cases) {
-        const std::optional<std::u16string> normalized = NormalizeScale(U16(c.typed));
-        ASSERT_TRUE(normalized) << c.typed;
-        EXPECT_EQ(U8(*normalized), c.normalized) << c.typed;
+        const std::optional<std::u16string> normalized = NormalizeScale(c.typed);
+        const std::string typed = U8(c.typed);
+        ASSERT_EQ(normalized.has_value(), c.normalized.has_value()) << '"' << typed << '"';
+        if (normalized) {
+            EXPECT_EQ(U8(*normalized), *c.normalized) << '"' << typed << '"';
+        }
     }
 }
 
@@ -214,6 +239,25 @@ TEST_F(WriteAnswerTest, DeleteCommandThenTheStoreWithTheNewMarkersLast)
     EXPECT_EQ(status.shown.back(), kStatusWriting);
 }
 
+// A polyline goes back as the block that it came in, after the other
+// entities, not as loose segments that the host would no longer join.
+TEST_F(WriteAnswerTest, PolylinesGoBackAsBlocksAfterTheOtherEntities)
+{
+    jg.OpenTempText("pt 1 2\r\npl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n20 0 30 0\r\n");
+    jg.S_Init();
+
+    ConvertPointsToMarkers(jg, {-3, 1, true}, folder.ExchangeFile(), [](std::u16string_view) {});
+
+    const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
+    const auto polyline = std::find(lines.begin(), lines.end(), "pl");
+    ASSERT_NE(polyline, lines.end()) << "no polyline block in the answer";
+    EXPECT_EQ(std::vector<std::string>(polyline, polyline + 5),
+              (std::vector<std::string>{"pl", "0 0 10 0", "10 0 10 10", "10 10 0 10", "#"}));
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())),
+              (std::vector<std::string>{"20 0 30 0", "pt 1 2 1 0 -3", "0 0 10 0", "10 0 10 10",
+                                        "10 10 0 10"}));
+}
+
 TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
 {
     for (int i = 0; i < 250; ++i) store.Point(i, 1);
@@ -276,7 +320,7 @@ TEST(AppendGrowth, AppendAfterTheConversionStaysWithinTheArrays)
     EXPECT_GE(jg.EntMark.size(), 4u);
     EXPECT_GE(jg.EntNo.size(), 7u);
     const std::pair<int32_t, int32_t> tail[] = {
-        {kKindMark, 1}, {kKindMark, 2}, {kKindMark, 3}, {kKindLine, 0}};
+        {jww::kKindMark, 1}, {jww::kKindMark, 2}, {jww::kKindMark, 3}, {jww::kKindLine, 0}};
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].yn, tail[i].first) << i;
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].no, tail[i].second) << i;
