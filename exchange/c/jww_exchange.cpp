@@ -130,7 +130,7 @@ int32_t CheckedPosition(const TJGdata& jg, int32_t position)
 
 bool IsKind(int32_t kind)
 {
-    return kind >= kKindLine && kind <= kKindSolidG;
+    return kind >= jww::kKindLine && kind <= jww::kKindSolidG;
 }
 
 void CheckKind(int32_t kind)
@@ -143,7 +143,7 @@ template <class Store, class Visit>
 void WithRecord(Store& jg, int32_t kind, int32_t index, Visit&& visit)
 {
     CheckKind(kind);
-    VisitKind(jg, kind, [&](const int32_t& count, auto& array, auto) {
+    jww::VisitKind(jg, kind, [&](const int32_t& count, auto& array, auto) {
         if (index < 0 || index >= count || static_cast<std::size_t>(index) >= array.size())
             Refuse("index " + std::to_string(index) + " is outside the " + std::to_string(count) +
                    " records of kind " + std::to_string(kind));
@@ -462,7 +462,7 @@ jww_status jww_kind_count(const jww_store* store, int32_t kind, int32_t* count)
         const TJGdata& jg = StoreOf(store);
         int32_t& out = Required(count, "count");
         CheckKind(kind);
-        VisitKind(jg, kind, [&](const int32_t& n, const auto&, auto) { out = n; });
+        jww::VisitKind(jg, kind, [&](const int32_t& n, const auto&, auto) { out = n; });
     });
 }
 
@@ -480,7 +480,7 @@ jww_status jww_get_entity(jww_store* store, int32_t position, jww_entity* record
         const TJGdata& jg = StoreOf(store);
         jww_entity& out = Required(record, "record");
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(CheckedPosition(jg, position))];
-        if (entry.yn == kKindRemoved) {
+        if (entry.yn == jww::kKindRemoved) {
             out = jww_entity{};
             return;
         }
@@ -507,7 +507,7 @@ jww_status jww_remove_entity(jww_store* store, int32_t position)
 {
     return Guarded([&] {
         TJGdata& jg = StoreOf(store);
-        jg.EntNo[static_cast<std::size_t>(CheckedPosition(jg, position))].yn = kKindRemoved;
+        jg.EntNo[static_cast<std::size_t>(CheckedPosition(jg, position))].yn = jww::kKindRemoved;
     });
 }
 
