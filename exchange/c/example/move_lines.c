@@ -50,7 +50,10 @@ int main(void)
     const char* folder;
     char path[4096];
     if (jww_program_folder(&folder) != JWW_OK) return failed("program folder");
-    if (strlen(folder) + sizeof "JWC_TEMP.TXT" > sizeof path) return failed("program folder");
+    if (strlen(folder) + sizeof "JWC_TEMP.TXT" > sizeof path) {
+        fprintf(stderr, "move_lines: the program folder's path is too long\n");
+        return 1;
+    }
     strcpy(path, folder);
     strcat(path, "JWC_TEMP.TXT");
 
