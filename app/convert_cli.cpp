@@ -2,6 +2,7 @@
 
 #include "app/conversion.h"
 #include "app/version.h"
+#include "exchange/tool.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
@@ -55,7 +56,7 @@ struct Options {
     std::u16string scaleText = u"1";
     bool restyle = true;
     std::optional<int> codePage;
-    std::u16string file = u"JWC_TEMP.TXT";
+    std::u16string file{jww::kExchangeFileName};
     std::optional<std::u16string> output;
     bool help = false;
     bool version = false;
@@ -275,7 +276,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
     const std::u16string& output = options.output ? *options.output : options.file;
     const ConversionReport report =
         ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
-    if (!ComposeAnswer(jg)) {
+    if (!jww::ComposeAnswer(jg)) {
         err << "k318-convert: the answer was cut short; nothing was written to "
             << OutputName(output) << "\n";
         return kConvertSaveFailed;
