@@ -1,5 +1,6 @@
 #include "app/conversion.h"
 
+#include "app/messages.h"
 #include "exchange/tool.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
@@ -63,6 +64,27 @@ void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
     }
 }
 
+// A character of a number pasted in full width: the IME is off in the box,
+// but the clipboard brings what it holds.
+char16_t AsciiForm(char16_t c)
+{
+    if (c >= u'０' && c <= u'９') return static_cast<char16_t>(u'0' + (c - u'０'));
+    switch (c) {
+        case u'．':
+            return u'.';
+        case u'－':
+            return u'-';
+        case u'＋':
+            return u'+';
+        case u'ｅ':
+            return u'e';
+        case u'Ｅ':
+            return u'E';
+        default:
+            return c;
+    }
+}
+
 }  // namespace
 
 int32_t MarkerCode(int32_t kindIndex)
@@ -70,9 +92,21 @@ int32_t MarkerCode(int32_t kindIndex)
     return ~kindIndex;
 }
 
+std::u16string ScaleTextAsAscii(std::u16string_view text)
+{
+    constexpr std::u16string_view kBlanks = u" \t\u3000";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::u16string_view::npos) return {};
+    const std::u16string_view number =
+        text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    std::u16string ascii(number.size(), u'\0');
+    std::ranges::transform(number, ascii.begin(), AsciiForm);
+    return ascii;
+}
+
 std::optional<std::u16string> NormalizeScale(std::u16string_view text)
 {
-    const double scale = TextToReal(text);
+    const double scale = TextToReal(ScaleTextAsAscii(text));
     if (!ExceedsTolerance(scale)) return std::nullopt;
     std::u16string normalized = RealToText(scale);
     // Rounding to 15 digits can carry a value next to the largest double past

@@ -55,12 +55,11 @@ for html in '<meta charset="utf-8">' '<html lang="ja">' '<img src="dialog.png"' 
     '<title>k318－点→点マーカ 使い方</title>'; do
     grep -qF "$html" "$guide" || fail "guide-ja.html lacks $html"
 done
-# Every message of the tool, quoted whole as the user reads it (a line break
-# in a message box is not part of the words).
-mapfile -t messages < <(cat "$root"/app/include/app/*.h "$root"/app/win32/*.cpp | perl -0777 -ne '
-    print "$1\n" while /k(?:Status|Warning)\w*\s*=\s*u"([^"]*)"/g;
-    print "$1\n" while /MessageBoxW\([^,]+,\s*L"([^"]*)"/g;' | sed 's/\\n//g')
-[ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages found in app/"
+# Every message of the tool, quoted whole as the user reads it, from the
+# list in app/include/app/messages.h.
+(cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target k318-messages >/dev/null)
+mapfile -t messages < <("$root/build/native/tools/k318-messages")
+[ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages from k318-messages"
 for message in "${messages[@]}"; do
     grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
 done

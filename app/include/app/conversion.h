@@ -12,11 +12,6 @@
 #include <string>
 #include <string_view>
 
-// Status texts of the phases, in the order in which they are shown.
-inline constexpr std::u16string_view kStatusRestyling = u"点マーカ変更中です";
-inline constexpr std::u16string_view kStatusConverting = u"点→点マーカ変更中です";
-inline constexpr std::u16string_view kStatusWriting = u"ファイル生成中です";
-
 // Receives each phase's status text; the caller repaints before returning,
 // because the work that follows does not give the message loop a turn.
 using StatusSink = std::function<void(std::u16string_view)>;
@@ -31,8 +26,13 @@ struct MarkerChoice {
 // that no selection (-1) gives code 0.
 int32_t MarkerCode(int32_t kindIndex);
 
+// The scale text as it is read: without the blanks around it (blanks, tabs,
+// ideographic spaces), with full-width digits, "．", "－", "＋", "ｅ" and "Ｅ"
+// as their ASCII forms.
+std::u16string ScaleTextAsAscii(std::u16string_view text);
+
 // The scale text as OK accepts it: the normalised text, or nothing when the
-// value is not above the tolerance or the text does not read. Throws
+// value of ScaleTextAsAscii(text) is not above the tolerance or does not read. Throws
 // RealOverflow when the value, or the normalised text read again, lies beyond
 // the double range.
 std::optional<std::u16string> NormalizeScale(std::u16string_view text);
