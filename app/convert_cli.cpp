@@ -3,6 +3,7 @@
 #include "app/conversion.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "exchange/tool.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
@@ -54,7 +55,7 @@ constexpr std::u16string_view kStandardStream = u"-";
 struct Options {
     MarkerSettings marker;
     std::optional<int> codePage;
-    std::u16string file = u"JWC_TEMP.TXT";
+    std::u16string file{jww::kExchangeFileName};
     std::optional<std::u16string> output;
     bool help = false;
     bool version = false;
@@ -276,7 +277,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
     const std::u16string& output = options.output ? *options.output : options.file;
     const ConversionReport report =
         ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
-    if (!ComposeAnswer(jg)) {
+    if (!jww::ComposeAnswer(jg)) {
         err << "k318-convert: the answer was cut short; nothing was written to "
             << OutputName(output) << "\n";
         return kConvertSaveFailed;
