@@ -6,6 +6,7 @@
 #include "app/say.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "exchange/tool.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
@@ -30,7 +31,7 @@ constexpr std::u16string_view kStandardStream = u"-";
 struct Options {
     MarkerSettings marker;
     std::optional<int> codePage;
-    std::u16string file = u"JWC_TEMP.TXT";
+    std::u16string file{jww::kExchangeFileName};
     std::optional<std::u16string> output;
     bool refuseLosses = false;
     bool help = false;
@@ -285,7 +286,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, const V
     }
     const ConversionReport report =
         ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
-    if (!ComposeAnswer(jg)) {
+    if (!jww::ComposeAnswer(jg)) {
         voice.Tell(kCliCutShort, {OutputName(output, voice)});
         return kConvertSaveFailed;
     }
