@@ -60,7 +60,8 @@ std::string LossList(const jww::UnwrittenEntities& unwritten, platform::Language
     std::string list;
     for (const LossCount& loss : LossCounts(unwritten)) {
         if (!list.empty()) list += In(kCliListSeparator, language);
-        list += Say(kCliLossCount, language, {In(*loss.name, language), std::to_string(loss.count)});
+        list +=
+            Say(kCliLossCount, language, {In(*loss.name, language), std::to_string(loss.count)});
     }
     return list;
 }
@@ -70,9 +71,9 @@ std::u16string LossQuestion(const jww::UnwrittenEntities& unwritten)
     std::u16string question(kQuestionLossesLead);
     question += u"\n";
     for (const LossCount& loss : LossCounts(unwritten))
-        question += u"\n　" + platform::Utf8ToUtf16(Say(kCliLossCount, platform::Language::Japanese,
-                                                       {loss.name->japanese,
-                                                        std::to_string(loss.count)}));
+        question +=
+            u"\n　" + platform::Utf8ToUtf16(Say(kCliLossCount, platform::Language::Japanese,
+                                                {loss.name->japanese, std::to_string(loss.count)}));
     question += u"\n\n";
     question += kQuestionLossesAsk;
     return question;

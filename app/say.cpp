@@ -10,9 +10,8 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
     constexpr std::string_view kSlot = "{}";
     std::string filled;
     const std::string_view* value = values.begin();
-    for (std::size_t slot; value != values.end() &&
-                           (slot = pattern.find(kSlot)) != std::string_view::npos;
-         ++value) {
+    for (std::size_t slot;
+         value != values.end() && (slot = pattern.find(kSlot)) != std::string_view::npos; ++value) {
         filled.append(pattern.substr(0, slot)).append(*value);
         pattern.remove_prefix(slot + kSlot.size());
     }
