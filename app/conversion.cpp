@@ -1,6 +1,7 @@
 #include "app/conversion.h"
 
 #include "app/messages.h"
+#include "exchange/tool.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 
@@ -131,17 +132,9 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
     return report;
 }
 
-bool ComposeAnswer(TJGdata& jg)
-{
-    jg.SendMem(u"hd");
-    // Polylines go back as the blocks they came in, after the other entities.
-    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-    return jg.t_MemN > 0 && jg.t_Mem[0] == u"hd";
-}
-
 int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status)
 {
-    ComposeAnswer(jg);
+    jww::ComposeAnswer(jg);
     status(kStatusWriting);
     if (!jg.SaveTempFile(exchangeFile)) return 0;
     // An empty buffer, after an abort with Esc, is saved as the single line "hq".

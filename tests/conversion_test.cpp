@@ -1,5 +1,6 @@
 // Points to point markers: the store edit, the scale rule and the answer.
 #include "app/conversion.h"
+#include "exchange/tool.h"
 
 #include "platform/key_state.h"
 #include "support/scoped_state.h"
@@ -281,7 +282,7 @@ TEST_F(WriteAnswerTest, ComposeAnswerTellsWhetherEscCutItShort)
         store250.S_Init();
         const EscProbeScope esc(held ? +[] { return true; } : +[] { return false; });
 
-        EXPECT_EQ(ComposeAnswer(store250), !held);
+        EXPECT_EQ(jww::ComposeAnswer(store250), !held);
         EXPECT_EQ(!BufferLines(store250).empty() && BufferLines(store250)[0] == "hd", !held);
     }
 }

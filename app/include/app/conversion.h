@@ -48,12 +48,7 @@ struct ConversionReport {
 ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choice,
                                           const StatusSink& status);
 
-// "hd", then the whole store with its own attributes, into the output
-// buffer, polylines last as the blocks that they came in. False when Esc aborted the output, which
-// empties the buffer, "hd" included: what is left is no answer and must not replace a selection.
-bool ComposeAnswer(TJGdata& jg);
-
-// ComposeAnswer, then the buffer saved over `exchangeFile` in the encoding in
+// jww::ComposeAnswer, then the buffer saved over `exchangeFile` in the encoding in
 // which it arrived. Returns the number of lines saved, 0 when the save failed.
 int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status);
 
