@@ -169,6 +169,12 @@ void Form1Window::ShowStatus(std::u16string_view text)
     UpdateWindow(labelM_);
 }
 
+void Form1Window::SelectScaleText()
+{
+    SetFocus(edit1_);
+    SendMessageW(edit1_, EM_SETSEL, 0, -1);
+}
+
 void Form1Window::ShowWarning(std::u16string_view text)
 {
     MessageBoxW(window_, Wide(text).c_str(), Wide(kTitle).c_str(), MB_OK | MB_ICONWARNING);
@@ -177,6 +183,13 @@ void Form1Window::ShowWarning(std::u16string_view text)
 void Form1Window::ShowError(std::u16string_view text)
 {
     MessageBoxW(window_, Wide(text).c_str(), Wide(kTitle).c_str(), MB_OK | MB_ICONERROR);
+}
+
+// No is the default: Enter pressed in haste keeps the selection.
+bool Form1Window::Confirm(std::u16string_view question)
+{
+    return MessageBoxW(window_, Wide(question).c_str(), Wide(kTitle).c_str(),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void Form1Window::Close()

@@ -27,8 +27,10 @@ public:
     DialogSettings Settings() const override;
     void ShowSettings(const DialogSettings& settings) override;
     void ShowStatus(std::u16string_view text) override;
+    void SelectScaleText() override;
     void ShowWarning(std::u16string_view text) override;
     void ShowError(std::u16string_view text) override;
+    bool Confirm(std::u16string_view question) override;
     void Close() override;
 
 private:

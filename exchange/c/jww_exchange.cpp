@@ -5,13 +5,12 @@
 #include "jww_exchange.h"
 
 #include "exchange/jww_gaibu.h"
+#include "exchange/tool.h"
 #include "exchange/visit.h"
-#include "platform/code_page.h"
-#include "platform/file_system.h"
-#include "platform/key_state.h"
-#include "platform/path.h"
 #include "platform/utf8.h"
 #include "util/services.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <exception>
@@ -102,8 +101,7 @@ std::u16string TextFrom(const char* utf8, const char* name)
 {
     const std::string_view bytes = BytesOf(utf8, name);
     std::u16string text = platform::Utf8ToUtf16(bytes);
-    if (platform::Utf8Length(text) != bytes.size() || platform::Utf16ToUtf8(text) != bytes)
-        Refuse(std::string(name) + " is not UTF-8");
+    if (platform::Utf16ToUtf8(text) != bytes) Refuse(std::string(name) + " is not UTF-8");
     return text;
 }
 
@@ -381,9 +379,30 @@ jww_status OnStore(jww_store* store, Call&& call) noexcept
     return Guarded([&] { call(StoreOf(store)); });
 }
 
-bool NeverHeld()
+// The program's file does not move while it runs.
+struct ProgramFiles {
+    std::string folder;
+    std::string exchangeFile;
+};
+
+const ProgramFiles& ProgramFilesOf()
 {
-    return false;
+    static const ProgramFiles files{platform::PathBytes(jww::ProgramFolder()),
+                                    platform::PathBytes(jww::ExchangeFile())};
+    if (files.folder.empty()) Refuse("the program's file is not known", JWW_IO_ERROR);
+    return files;
+}
+
+jww_answer_report ReportToC(const jww::AnswerReport& report)
+{
+    jww_answer_report out{};
+    std::copy(report.unwritten.byKind.begin(), report.unwritten.byKind.end(), out.unwritten);
+    out.unwritten_total = report.unwritten.Total();
+    out.undecoded_bytes = report.undecoded.count;
+    out.first_undecoded_line = report.undecoded.firstLine;
+    out.unencoded_characters = report.unencodedCharacters;
+    out.whole = report.Whole() ? 1 : 0;
+    return out;
 }
 
 }  // namespace
@@ -437,6 +456,16 @@ jww_status jww_OpenTempText(jww_store* store, const void* bytes, size_t size)
 jww_status jww_MojiCode(const jww_store* store, int32_t* utf8)
 {
     return Guarded([&] { Required(utf8, "utf8") = StoreOf(store).MojiCode ? 1 : 0; });
+}
+
+jww_status jww_Undecoded(const jww_store* store, size_t* count, size_t* first_line)
+{
+    return Guarded([&] {
+        const jww::UndecodedBytes& undecoded = StoreOf(store).Undecoded;
+        size_t& bytes = Required(count, "count");
+        Required(first_line, "first_line") = undecoded.firstLine;
+        bytes = undecoded.count;
+    });
 }
 
 // Walking the order list and the records
@@ -690,6 +719,28 @@ jww_status jww_A_SolidG(jww_store* store, const jww_ent_attr* at, double x, doub
 
 // Writing the answer
 
+jww_status jww_WriteAnswer(jww_store* store, const char* path, jww_answer_report* report)
+{
+    jww::AnswerOutcome outcome = jww::AnswerOutcome::Saved;
+    const jww_status status = Guarded([&] {
+        TJGdata& jg = StoreOf(store);
+        const std::u16string fn = path == nullptr ? jww::ExchangeFile() : PathFrom(path);
+        const jww::AnswerReport written = jww::WriteAnswer(jg, fn);
+        if (report != nullptr) *report = ReportToC(written);
+        outcome = written.outcome;
+    });
+    if (status != JWW_OK) return status;
+    switch (outcome) {
+        case jww::AnswerOutcome::Saved:
+            return JWW_OK;
+        case jww::AnswerOutcome::Aborted:
+            return Fail(JWW_ABORTED, "Esc was held: no answer was written, the file is as it was");
+        case jww::AnswerOutcome::SaveFailed:
+            break;
+    }
+    return Fail(JWW_IO_ERROR, "the answer could not be saved; the file is removed");
+}
+
 jww_status jww_S_Init(jww_store* store)
 {
     return OnStore(store, [](TJGdata& jg) { jg.S_Init(); });
@@ -747,33 +798,30 @@ jww_status jww_SaveTempFile(jww_store* store, const char* path)
 
 jww_status jww_program_folder(const char** folder)
 {
-    return Guarded([&] {
-        const char*& out = Required(folder, "folder");
-        // The program's file does not move while it runs.
-        static const std::string programFolder =
-            platform::PathBytes(platform::FolderOf(platform::ProgramPath()));
-        if (programFolder.empty()) Refuse("the program's file is not known", JWW_IO_ERROR);
-        out = programFolder.c_str();
-    });
+    return Guarded([&] { Required(folder, "folder") = ProgramFilesOf().folder.c_str(); });
+}
+
+jww_status jww_exchange_file(const char** path)
+{
+    return Guarded([&] { Required(path, "path") = ProgramFilesOf().exchangeFile.c_str(); });
 }
 
 jww_status jww_ansi_code_page(int32_t* code_page)
 {
-    return Guarded([&] { Required(code_page, "code_page") = platform::AnsiCodePage(); });
+    return Guarded([&] { Required(code_page, "code_page") = jww::AnsiCodePage(); });
 }
 
 jww_status jww_set_ansi_code_page(int32_t code_page)
 {
     return Guarded([&] {
-        if (!platform::IsCodePageAvailable(code_page))
+        if (!jww::SetAnsiCodePage(code_page))
             Refuse("code page " + std::to_string(code_page) + " cannot be converted here");
-        platform::SetAnsiCodePage(code_page);
     });
 }
 
 jww_status jww_set_esc_abort(int32_t enabled)
 {
-    return Guarded([&] { platform::SetEscKeyProbe(enabled != 0 ? nullptr : NeverHeld); });
+    return Guarded([&] { jww::SetEscAbort(enabled != 0); });
 }
 
 }  // extern "C"

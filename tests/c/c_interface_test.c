@@ -157,6 +157,7 @@ static void TestArgumentsAreChecked(void)
     jww_entity e;
     jww_ent_no entry;
     int32_t count;
+    size_t count_bytes;
     const char* text;
     CHECK(jww_store_new(NULL) == JWW_INVALID_ARGUMENT);
     CHECK(jww_EntN(NULL, &count) == JWW_INVALID_ARGUMENT);
@@ -177,6 +178,7 @@ static void TestArgumentsAreChecked(void)
     CHECK(jww_A_Text(store, NULL, 0, 0, 0, 1, 0, "\xC0\x80") == JWW_INVALID_ARGUMENT);
     CHECK(jww_OpenTempFile(store, NULL) == JWW_INVALID_ARGUMENT);
     CHECK(jww_program_folder(NULL) == JWW_INVALID_ARGUMENT);
+    CHECK(jww_Undecoded(store, &count_bytes, NULL) == JWW_INVALID_ARGUMENT);
     CHECK_OK(jww_EntN(store, &count));
     CHECK(count == 5);
     jww_store_free(store);
@@ -262,6 +264,50 @@ static void TestFiles(const char* folder)
     jww_store_free(store);
 }
 
+static void TestWritingTheAnswer(const char* folder)
+{
+    char path[1024], missing[1024];
+    JoinPath(path, sizeof path, folder, "JWC_TEMP.TXT");
+    JoinPath(missing, sizeof missing, folder, "no such folder/JWC_TEMP.TXT");
+    jww_store* store = StoreOf(kSelection);
+    jww_answer_report report;
+    memset(&report, 0xFF, sizeof report);
+    CHECK_OK(jww_WriteAnswer(store, path, &report));
+    /* The block insertion cannot go back, and the host deletes it on "hd". */
+    CHECK(report.unwritten[JWW_KIND_BLOCK] == 1 && report.unwritten_total == 1);
+    CHECK(report.unwritten[JWW_KIND_LINE] == 0 && report.undecoded_bytes == 0 &&
+          report.unencoded_characters == 0 && report.whole == 0);
+    size_t size = 0;
+    char* saved = FileText(path, &size);
+    CHECK(saved != NULL && memcmp(saved, "\xEF\xBB\xBFhd\r\nlg2\r\n", 10) == 0);
+    free(saved);
+
+    memset(&report, 0, sizeof report);
+    CHECK(jww_WriteAnswer(store, missing, &report) == JWW_IO_ERROR);
+    CHECK(report.unwritten_total == 1 && report.whole == 0);
+    CHECK(strstr(jww_last_error(), "could not be saved") != NULL);
+    CHECK(jww_WriteAnswer(NULL, path, &report) == JWW_INVALID_ARGUMENT);
+    jww_store_free(store);
+
+    /* A whole answer in the code page, and one whose text held a byte that
+     * did not decode. */
+    int32_t saved_code_page = 0;
+    CHECK_OK(jww_ansi_code_page(&saved_code_page));
+    CHECK_OK(jww_set_ansi_code_page(932));
+    store = StoreOf("lg0\r\n0 0 10 0\r\n");
+    CHECK_OK(jww_WriteAnswer(store, path, NULL));
+    jww_store_free(store);
+    store = StoreOf("lg0\r\n0 0 10 0\r\nch 0 0 5 0 \"\x93\x5F\x82\r\n");
+    size_t undecoded = 0, first_line = 0;
+    CHECK_OK(jww_Undecoded(store, &undecoded, &first_line));
+    CHECK(undecoded == 1 && first_line == 3);
+    CHECK_OK(jww_WriteAnswer(store, path, &report));
+    CHECK(report.undecoded_bytes == 1 && report.first_undecoded_line == 3 &&
+          report.unwritten_total == 0 && report.whole == 0);
+    jww_store_free(store);
+    CHECK_OK(jww_set_ansi_code_page(saved_code_page));
+}
+
 static void TestProgramFolder(const char* program)
 {
     const char* folder = NULL;
@@ -282,6 +328,11 @@ static void TestProgramFolder(const char* program)
     }
     CHECK(self != NULL);
     if (self != NULL) fclose(self);
+
+    const char* exchange_file = NULL;
+    CHECK_OK(jww_exchange_file(&exchange_file));
+    snprintf(path, sizeof path, "%sJWC_TEMP.TXT", folder);
+    CHECK(exchange_file != NULL && strcmp(exchange_file, path) == 0);
 }
 
 static void TestCodePage(void)
@@ -321,6 +372,7 @@ int main(int argc, char** argv)
     TestArgumentsAreChecked();
     TestAppending();
     TestFiles(argv[1]);
+    TestWritingTheAnswer(argv[1]);
     TestProgramFolder(argv[0]);
     TestCodePage();
     if (failures > 0) fprintf(stderr, "%d checks failed\n", failures);

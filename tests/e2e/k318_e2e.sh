@@ -244,6 +244,7 @@ case_refused_scales() {
         type_scale "$scale"
         xdotool key Return
         check "OK with $scale leaves the dialog open" still_open
+        check "OK with $scale says why in the status line" status_shown
     done
     type_scale 1e999
     click_ok
@@ -255,6 +256,61 @@ case_refused_scales() {
     finish
     check "the exchange file is untouched" same_file "$folder/JWC_TEMP.TXT" "$folder/original"
     check "the last text typed is saved" same_file "$folder/k318.dat" <(settings 50 50 2 1e999 1)
+}
+
+# A refused scale is selected: what the user types next replaces it.
+case_refused_scale_is_selected() {
+    begin refused-scale-selected
+    selection >"$folder/JWC_TEMP.TXT"
+    launch
+    type_scale abc
+    xdotool key Return
+    sleep 0.5
+    xdotool type --delay 40 -- 3
+    xdotool key Return
+    finish
+    check "the typed scale replaced the refused one" same_text "$(entities | tr '\n' '|')" \
+        "0 0 10 0|pt 5 6 3 30 -3|pt 1 2 3 0 -3|pt 3 4 3 0 -3|"
+}
+
+# Polylines, a block insertion and a line of no length: OK asks first. No
+# leaves the exchange file as the host wrote it and the dialog open; Yes
+# converts, the polylines coming back as blocks.
+lossy_selection() {
+    printf '\xEF\xBB\xBFlg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\npn1\r\n'
+    printf 'pt 1 2\r\nBL 5 5 part\r\n3 3 3 3\r\n0 0 10 0\r\n'
+    printf 'pl\r\n0 0 1 0\r\n1 0 1 1\r\n#\r\npl\r\n5 5 6 5\r\n6 5 6 6\r\n#\r\n'
+}
+
+# The answer's lines from the first polyline on, joined by "|".
+polylines_of_answer() {
+    sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$folder/JWC_TEMP.TXT" |
+        awk '/^pl$/ { on = 1 } on { printf "%s|", $0 }'
+}
+
+case_losses_are_asked() {
+    begin losses-asked
+    lossy_selection >"$folder/JWC_TEMP.TXT"
+    cp "$folder/JWC_TEMP.TXT" "$folder/original"
+    launch
+    click_ok
+    sleep 1
+    check "OK brings up the question" same_text "$(windows_titled)" 2
+    import -window root "$out/losses-question.png"
+    xdotool key n
+    check "No leaves the dialog open" still_open
+    check "No leaves the question closed" same_text "$(windows_titled)" 1
+    check "No leaves the exchange file byte-identical" same_file "$folder/JWC_TEMP.TXT" "$folder/original"
+    click_ok
+    sleep 1
+    check "OK asks again" same_text "$(windows_titled)" 2
+    xdotool key y
+    finish
+    check "Yes answers with hd" has_line "$folder/JWC_TEMP.TXT" $'\xEF\xBB\xBFhd'
+    check "Yes writes the polylines as blocks" same_text "$(polylines_of_answer)" \
+        "pl|0 0 1 0|1 0 1 1|#|pl|5 5 6 5|6 5 6 6|#|"
+    check "Yes writes the rest before them" same_text "$(entities | head -n2 | tr '\n' '|')" \
+        "0 0 10 0|pt 1 2 1 0 -3|"
 }
 
 case_ways_to_cancel() {
@@ -308,11 +364,14 @@ case_ok_without_exchange_file() {
     check "OK creates the exchange file with hd" has_line "$folder/JWC_TEMP.TXT" hd
 }
 
+# The selection is large enough that the answer is still being written when
+# the key press reaches the program: at 400,000 points the whole answer was
+# written first.
 case_esc_aborts_a_large_output() {
     begin esc-aborts-output
     {
         printf '\xEF\xBB\xBF'
-        awk 'BEGIN { for (i = 0; i < 400000; i++) printf "pt %d %d\r\n", i, i % 97 }'
+        awk 'BEGIN { for (i = 0; i < 2000000; i++) printf "pt %d %d\r\n", i, i % 97 }'
     } >"$folder/JWC_TEMP.TXT"
     cp "$folder/JWC_TEMP.TXT" "$folder/original"
     launch

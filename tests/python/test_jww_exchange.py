@@ -154,6 +154,27 @@ class Files(unittest.TestCase):
         with open(self.path, "rb") as file:
             self.assertTrue(file.read().startswith(b"\xef\xbb\xbfhd\r\nlg2\r\nly3\r\n"))
 
+    def test_the_answer_in_one_call_says_what_it_lost(self):
+        with jww.Store() as store:
+            store.OpenTempFile(self.path)
+            report = store.WriteAnswer(self.path)
+        self.assertEqual((report.unwritten[jww.Kind.BLOCK], report.unwritten_total), (1, 1))
+        self.assertFalse(report.whole)
+        with open(self.path, "rb") as file:
+            self.assertTrue(file.read().startswith(b"\xef\xbb\xbfhd\r\nlg2\r\n"))
+
+    def test_bytes_that_did_not_decode(self):
+        saved = jww.ansi_code_page()
+        self.addCleanup(jww.set_ansi_code_page, saved)
+        jww.set_ansi_code_page(932)
+        with store_of(b"0 0 10 0\r\nch 0 0 5 0 \"\x93\x5f\x82\r\n") as store:
+            self.assertEqual(store.Undecoded, (1, 2))
+            report = store.WriteAnswer(self.path)
+        self.assertEqual((report.undecoded_bytes, report.first_undecoded_line), (1, 2))
+        self.assertFalse(report.whole)
+        with store_of(b"0 0 10 0\r\n") as store:
+            self.assertTrue(store.WriteAnswer(self.path).whole)
+
     def test_missing_and_unwritable_files(self):
         missing = os.path.join(os.path.dirname(self.path), "no such folder", "JWC_TEMP.TXT")
         with jww.Store() as store:
@@ -163,6 +184,10 @@ class Files(unittest.TestCase):
             with self.assertRaises(jww.FileError) as caught:
                 store.SaveTempFile(missing)
             self.assertIn("no such folder", str(caught.exception))
+            store.OpenTempFile(self.path)
+            with self.assertRaises(jww.FileError) as caught:
+                store.WriteAnswer(missing)
+            self.assertEqual(caught.exception.report.unwritten_total, 1)
 
 
 class System(unittest.TestCase):
@@ -171,6 +196,7 @@ class System(unittest.TestCase):
         self.assertTrue(folder.endswith(os.sep))
         self.assertEqual(os.path.realpath(folder),
                          os.path.dirname(os.path.realpath(sys.executable)))
+        self.assertEqual(jww.exchange_file(), folder + "JWC_TEMP.TXT")
 
 
 if __name__ == "__main__":

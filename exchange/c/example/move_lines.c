@@ -4,7 +4,6 @@
 #include <jww_exchange.h>
 
 #include <stdio.h>
-#include <string.h>
 
 static int failed(const char* what)
 {
@@ -30,33 +29,32 @@ static jww_status change(jww_store* store, int32_t position)
     return jww_set_record(store, entry.no, &e);
 }
 
-/* Reads the selection at `path`, changes it and saves the answer over it. */
-static int run(jww_store* store, const char* path)
+/* Reads the selection, changes it and writes the answer over it, saying
+ * what the answer could not carry back. */
+static int run(jww_store* store)
 {
+    const char* path;
     int32_t count;
-    if (jww_OpenTempFile(store, path) != JWW_OK || jww_EntN(store, &count) != JWW_OK)
+    if (jww_exchange_file(&path) != JWW_OK || jww_OpenTempFile(store, path) != JWW_OK ||
+        jww_EntN(store, &count) != JWW_OK)
         return failed("read");
     for (int32_t i = 0; i < count; ++i)
         if (change(store, i) != JWW_OK) return failed("change");
-    if (jww_S_Init(store) != JWW_OK || jww_SendMem(store, "hd") != JWW_OK ||
-        jww_S_EntAllp(store, -1, -1, -1, -1, -1, -1, -1, 0) != JWW_OK ||
-        jww_SaveTempFile(store, path) != JWW_OK)
-        return failed("answer");
+    jww_answer_report report;
+    if (jww_WriteAnswer(store, path, &report) != JWW_OK) return failed("answer");
+    if (!report.whole)
+        fprintf(stderr,
+                "move_lines: the answer lost %d entities; %zu bytes did not decode, %zu "
+                "characters became \"?\"\n",
+                (int)report.unwritten_total, report.undecoded_bytes, report.unencoded_characters);
     return 0;
 }
 
 int main(void)
 {
-    const char* folder;
-    char path[4096];
-    if (jww_program_folder(&folder) != JWW_OK) return failed("program folder");
-    if (strlen(folder) + sizeof "JWC_TEMP.TXT" > sizeof path) return failed("program folder");
-    strcpy(path, folder);
-    strcat(path, "JWC_TEMP.TXT");
-
     jww_store* store;
     if (jww_store_new(&store) != JWW_OK) return failed("store");
-    const int status = run(store, path);
+    const int status = run(store);
     jww_store_free(store);
     return status;
 }

@@ -41,7 +41,8 @@ typedef enum jww_status {
     JWW_NOT_FOUND = 2,        /* the file to read does not exist */
     JWW_IO_ERROR = 3,         /* a file could not be read or saved */
     JWW_OUT_OF_MEMORY = 4,
-    JWW_INTERNAL_ERROR = 5 /* a fault of the library; jww_last_error() names it */
+    JWW_INTERNAL_ERROR = 5, /* a fault of the library; jww_last_error() names it */
+    JWW_ABORTED = 6         /* Esc cut the answer short; the file is as it was */
 } jww_status;
 
 /* Kind codes of the order list (jww_ent_no.yn, jww_entity.kind). */
@@ -210,6 +211,10 @@ JWW_API jww_status jww_OpenTempFile(jww_store* store, const char* path);
 JWW_API jww_status jww_OpenTempText(jww_store* store, const void* bytes, size_t size);
 /* Whether the file was read as UTF-8 (and the answer is saved so): 1 or 0. */
 JWW_API jww_status jww_MojiCode(const jww_store* store, int32_t* utf8);
+/* The bytes of the last read that did not decode in the ANSI code page, each
+ * read as U+FFFD, and the line of the first (from 1; 0 when none): a tool
+ * may decline before the texts that held them go back changed. */
+JWW_API jww_status jww_Undecoded(const jww_store* store, size_t* count, size_t* first_line);
 
 /* ---- Walking the order list and the records */
 
@@ -285,6 +290,31 @@ JWW_API jww_status jww_A_SolidG(jww_store* store, const jww_ent_attr* at, double
 
 /* ---- Writing the answer */
 
+/* What an answer could not carry back. The host deletes the whole selection
+ * on "hd", so every count is something the user loses from the drawing or a
+ * text that comes back changed. */
+typedef struct jww_answer_report {
+    /* Entities of the store that no command writes (block insertions,
+     * shapes the writers refuse as degenerate), by kind code, and in all. */
+    int32_t unwritten[16];
+    int32_t unwritten_total;
+    /* Bytes of the selection that did not decode (see jww_Undecoded). */
+    size_t undecoded_bytes;
+    size_t first_undecoded_line;
+    /* Characters that the ANSI code page cannot hold, saved as "?". */
+    size_t unencoded_characters;
+    /* 1 when the answer was saved and nothing was lost or changed. */
+    int32_t whole;
+} jww_answer_report;
+
+/* The whole answer in one call, after the tool's own work: "hd", every
+ * entity with its own attributes, polylines as the blocks they came in,
+ * saved over `path` (NULL: the exchange file beside the program) in the
+ * encoding the selection came in. JWW_ABORTED when Esc cut it short, and
+ * JWW_IO_ERROR when it could not be saved; *report (may be NULL) is filled
+ * in all three cases. */
+JWW_API jww_status jww_WriteAnswer(jww_store* store, const char* path, jww_answer_report* report);
+
 /* The output buffer, command by command. */
 JWW_API jww_status jww_S_Init(jww_store* store);
 JWW_API jww_status jww_SendMem(jww_store* store, const char* line);
@@ -303,16 +333,19 @@ JWW_API jww_status jww_SaveTempFile(jww_store* store, const char* path);
 
 /* ---- The program and the system */
 
-/* The folder of the running program's file, with its final separator: where
- * the host puts JWC_TEMP.TXT. */
+/* The folder of the running program's file, with its final separator, and
+ * the exchange file that the host puts in it (folder + "JWC_TEMP.TXT"). */
 JWW_API jww_status jww_program_folder(const char** folder);
+JWW_API jww_status jww_exchange_file(const char** path);
 /* The ANSI code page of selections without a byte-order mark: the system's
  * on Windows, the locale's language's on Linux, until set. */
 JWW_API jww_status jww_ansi_code_page(int32_t* code_page);
 /* JWW_INVALID_ARGUMENT for a code page that this system cannot convert. */
 JWW_API jww_status jww_set_ansi_code_page(int32_t code_page);
-/* Whether holding Esc while the whole store is written empties the answer:
- * 1 (as the host's own tools do) or 0. On Linux no key is read either way. */
+/* Whether holding Esc while the whole store is written aborts the answer:
+ * 1 (the default) or 0. On Windows the key state is the whole system's, so
+ * a tool without a window of its own switches it off; on Linux no key is
+ * read either way. */
 JWW_API jww_status jww_set_esc_abort(int32_t enabled);
 
 #ifdef __cplusplus

@@ -3,18 +3,16 @@
 A tool for the CAD host in a few lines:
 
     import jww_exchange as jww
-    path = jww.program_folder() + "JWC_TEMP.TXT"
     with jww.Store() as store:
-        store.OpenTempFile(path)
+        store.OpenTempFile(jww.exchange_file())
         for position, record in store.entities():
             if record.kind == jww.Kind.LINE:
                 record.x1 += 10
                 record.x2 += 10
                 store.set_record(store.EntNo(position)[1], record)
-        store.S_Init()
-        store.SendMem("hd")
-        store.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0)
-        store.SaveTempFile(path)
+        report = store.WriteAnswer()
+        if not report.whole:
+            print("lost:", report)
 
 Records are plain Python objects (`Record`) with the library's field names;
 texts are str. Every failure raises an `Error` that carries the library's
@@ -32,13 +30,13 @@ import sys
 from ctypes import POINTER, byref, c_char_p, c_double, c_int32, c_size_t, c_void_p
 
 __all__ = [
-    "Error", "InvalidArgument", "NotFound", "FileError", "OutOfMemory", "Kind", "Record", "Attr", "Store",
-    "program_folder", "ansi_code_page", "set_ansi_code_page", "set_esc_abort",
+    "Error", "InvalidArgument", "NotFound", "FileError", "OutOfMemory", "Aborted", "Kind", "Record", "Attr", "Store",
+    "program_folder", "exchange_file", "ansi_code_page", "set_ansi_code_page", "set_esc_abort",
 ]
 
 # Statuses
 
-OK, INVALID_ARGUMENT, NOT_FOUND, IO_ERROR, OUT_OF_MEMORY, INTERNAL_ERROR = range(6)
+OK, INVALID_ARGUMENT, NOT_FOUND, IO_ERROR, OUT_OF_MEMORY, INTERNAL_ERROR, ABORTED = range(7)
 
 
 class Error(Exception):
@@ -65,8 +63,12 @@ class OutOfMemory(Error, MemoryError):
     pass
 
 
+class Aborted(Error):
+    """Esc cut the answer short; the exchange file is as it was."""
+
+
 _ERRORS = {INVALID_ARGUMENT: InvalidArgument, NOT_FOUND: NotFound, IO_ERROR: FileError,
-           OUT_OF_MEMORY: OutOfMemory}
+           OUT_OF_MEMORY: OutOfMemory, ABORTED: Aborted}
 
 
 class Kind(enum.IntEnum):
@@ -147,6 +149,12 @@ class _CEntNo(ctypes.Structure):
     _fields_ = [("yn", c_int32), ("no", c_int32)]
 
 
+class _CAnswerReport(ctypes.Structure):
+    _fields_ = [("unwritten", c_int32 * 16), ("unwritten_total", c_int32),
+                ("undecoded_bytes", c_size_t), ("first_undecoded_line", c_size_t),
+                ("unencoded_characters", c_size_t), ("whole", c_int32)]
+
+
 # Records on the Python side: their texts are str and belong to Python, so
 # that they outlive the next call, unlike the C interface's.
 
@@ -174,6 +182,8 @@ def _from_c(c):
         value = getattr(c, name)
         if isinstance(value, ctypes.Structure):
             value = _from_c(value)
+        elif isinstance(value, ctypes.Array):
+            value = list(value)
         elif ctype is c_char_p:
             value = value.decode("utf-8")
         fields[name] = value
@@ -184,7 +194,8 @@ def _to_c(record, ctype):
     c = ctype()
     for name, field_type in ctype._fields_:
         if not hasattr(record, name):
-            raise InvalidArgument(INVALID_ARGUMENT, "a %s has a field %s" % (ctype.__name__, name))
+            raise InvalidArgument(INVALID_ARGUMENT,
+                                  "a %s needs the field %s" % (ctype.__name__, name))
         value = getattr(record, name)
         if issubclass(field_type, ctypes.Structure):
             value = _to_c(value, field_type)
@@ -239,6 +250,7 @@ _SIGNATURES = {
     "OpenTempFile": [_Store, c_char_p],
     "OpenTempText": [_Store, c_char_p, c_size_t],
     "MojiCode": [_Store, _P_INT],
+    "Undecoded": [_Store, POINTER(c_size_t), POINTER(c_size_t)],
     "EntN": [_Store, _P_INT],
     "EntNo": [_Store, _I, POINTER(_CEntNo)],
     "kind_count": [_Store, _I, _P_INT],
@@ -266,12 +278,13 @@ _SIGNATURES = {
     "A_SolidD": [_Store, _P_ATTR] + [_D] * 7 + [_I],
     "A_SolidO": [_Store, _P_ATTR] + [_D] * 8,
     "A_SolidG": [_Store, _P_ATTR] + [_D] * 8,
+    "WriteAnswer": [_Store, c_char_p, POINTER(_CAnswerReport)],
     "S_Init": [_Store], "SendMem": [_Store, c_char_p],
     "S_EntAll": [_Store] + [_I] * 8, "S_EntAllp": [_Store] + [_I] * 8,
     "StopJwwGaibu": [_Store],
     "t_MemN": [_Store, _P_INT], "t_Mem": [_Store, _I, POINTER(c_char_p)],
     "SaveTempFile": [_Store, c_char_p],
-    "program_folder": [POINTER(c_char_p)],
+    "program_folder": [POINTER(c_char_p)], "exchange_file": [POINTER(c_char_p)],
     "ansi_code_page": [_P_INT], "set_ansi_code_page": [_I], "set_esc_abort": [_I],
 }
 
@@ -349,6 +362,13 @@ class Store:
     @property
     def MojiCode(self):
         return self._int("MojiCode") != 0
+
+    @property
+    def Undecoded(self):
+        """(bytes of the last read that did not decode, the line of the first)."""
+        count, first_line = c_size_t(), c_size_t()
+        _call("Undecoded", self._handle, byref(count), byref(first_line))
+        return count.value, first_line.value
 
     # Walking
 
@@ -428,6 +448,21 @@ class Store:
 
     # Writing the answer
 
+    def WriteAnswer(self, path=None):
+        """The whole answer over `path` (None: the exchange file beside the
+        program). Returns what it could not carry back (a Record with
+        unwritten, by kind, unwritten_total, undecoded_bytes,
+        first_undecoded_line, unencoded_characters and whole); raises Aborted
+        or FileError, with that report as .report, when it wrote no answer."""
+        report = _CAnswerReport()
+        try:
+            _call("WriteAnswer", self._handle, None if path is None else _path(path),
+                  byref(report))
+        except Error as error:
+            error.report = _report_of(report)
+            raise
+        return _report_of(report)
+
     def SendMem(self, line):
         _call("SendMem", self._handle, _utf8(line))
 
@@ -443,6 +478,12 @@ class Store:
 
     def SaveTempFile(self, path):
         _call("SaveTempFile", self._handle, _path(path))
+
+
+def _report_of(report):
+    record = _from_c(report)
+    record.whole = bool(record.whole)
+    return record
 
 
 def _setter(name):
@@ -474,6 +515,13 @@ def program_folder():
     folder = c_char_p()
     _call("program_folder", byref(folder))
     return os.fsdecode(folder.value)
+
+
+def exchange_file():
+    """The exchange file that the host puts beside the program."""
+    path = c_char_p()
+    _call("exchange_file", byref(path))
+    return os.fsdecode(path.value)
 
 
 def ansi_code_page():
