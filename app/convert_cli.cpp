@@ -208,20 +208,13 @@ platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in, 
     return std::move(*bytes);
 }
 
-platform::LineAt AnswerLines(const TJGdata& jg)
-{
-    return [&jg, block = std::size_t{0}](std::size_t i) mutable {
-        return jg.t_Mem.StoredLine(i, block);
-    };
-}
-
 // Why the answer could not be written, or nothing when it was.
 using WriteFailure = std::optional<std::string>;
 
 WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out, const Voice& voice)
 {
     const bool written = platform::EncodeLinesTo(
-                             AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode,
+                             jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode,
                              [&out](std::string_view part) {
                                  out.write(part.data(), static_cast<std::streamsize>(part.size()));
                                  return out.good();
@@ -247,8 +240,9 @@ const CliText& SaveFailure(platform::FileKind kindBefore)
 WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output, const Voice& voice)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
-    const platform::SaveResult saved = platform::SaveLines(
-        output, AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode, platform::SaveMode::ReplaceOnly);
+    const platform::SaveResult saved =
+        platform::SaveLines(output, jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode,
+                            platform::SaveMode::ReplaceOnly);
     if (saved) return std::nullopt;
     const std::string name = Utf8(output);
     return voice.Text(SaveFailure(kindBefore), {name, saved.error, name});
