@@ -6,12 +6,12 @@
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 #include "platform/save_file.h"
+#include "platform/standard_input.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <charconv>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -34,8 +34,9 @@ constexpr std::string_view kUsage =
     "  --no-restyle        leave the selected point markers as they are\n"
     "  --ansi-codepage N   code page of files without a byte-order mark;\n"
     "                      default: the system's\n"
-    "  -o OUT              where to write the answer; a pipe or a device is\n"
-    "                      written into, a file replaced in one step\n"
+    "  -o OUT              where to write the answer; a pipe, a device or an\n"
+    "                      open descriptor (/dev/stdout, /dev/fd/N) is written\n"
+    "                      into, a file replaced in one step\n"
     "  --help              show this text\n"
     "  --version           show the program's name and version\n"
     "\n"
@@ -43,8 +44,9 @@ constexpr std::string_view kUsage =
     "to standard output. Bytes that do not decode in the code page and\n"
     "characters that it cannot hold are counted in warnings.\n"
     "\n"
-    "Exit status: 0 done, 1 the answer could not be written (OUT is left as it\n"
-    "was), 2 bad arguments or an unreadable FILE (nothing is written).\n";
+    "Exit status: 0 done, 1 the answer could not be written (a file that was\n"
+    "to be replaced is left as it was), 2 bad arguments or an unreadable FILE\n"
+    "or standard input (nothing is written).\n";
 
 constexpr std::string_view kVersion = "k318-convert " K318_VERSION "\n";
 
@@ -192,25 +194,34 @@ std::string NotAFile(const std::u16string& file, platform::FileKind kind)
     }
 }
 
+// A read that fails part way is no end of the selection: half a selection
+// would give half an answer, and the host would delete the rest.
+std::string ReadStandardInput(std::istream& in)
+{
+    std::string bytes;
+    std::streambuf& input = *in.rdbuf();
+    constexpr std::streamsize kChunk = 1 << 20;
+    try {
+        for (;;) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + kChunk);
+            const std::streamsize got = input.sgetn(bytes.data() + at, kChunk);
+            bytes.resize(at + static_cast<std::size_t>(got));
+            if (got == 0) return bytes;
+        }
+    } catch (const platform::ReadError& e) {
+        throw BadInput(std::string("cannot read standard input: ") + e.what());
+    }
+}
+
 platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in)
 {
-    if (file == kStandardStream) {
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) throw BadInput("cannot read standard input");
-        return platform::FileBytes(std::move(bytes));
-    }
+    if (file == kStandardStream) return platform::FileBytes(ReadStandardInput(in));
     const platform::FileKind kind = platform::KindOfFile(file);
     if (kind != platform::FileKind::Regular) throw BadInput(NotAFile(file, kind));
     std::optional<platform::FileBytes> bytes = platform::ReadFileBytes(file);
     if (!bytes) throw BadInput("cannot read " + Utf8(file));
     return std::move(*bytes);
-}
-
-platform::LineAt AnswerLines(const TJGdata& jg)
-{
-    return [&jg, block = std::size_t{0}](std::size_t i) mutable {
-        return jg.t_Mem.StoredLine(i, block);
-    };
 }
 
 // Why the answer could not be written, or nothing when it was.
@@ -219,7 +230,7 @@ using WriteFailure = std::optional<std::string>;
 WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
 {
     const bool written = platform::EncodeLinesTo(
-                             AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode,
+                             AnswerLineSource(jg), jg.t_Mem.size(), jg.MojiCode,
                              [&out](std::string_view part) {
                                  out.write(part.data(), static_cast<std::streamsize>(part.size()));
                                  return out.good();
@@ -229,9 +240,15 @@ WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
     return "cannot write the answer to standard output";
 }
 
-// What became of the file that a failed save was to write.
-std::string Aftermath(const std::u16string& output, platform::FileKind kindBefore)
+// What became of the file that a failed save was to write: "unchanged" is
+// said only when nobody changed it meanwhile, another run included.
+std::string Aftermath(const std::u16string& output, platform::FileKind kindBefore,
+                      const std::optional<platform::FileStamp>& stampBefore,
+                      const platform::SaveResult& saved)
 {
+    if (saved.writtenInto) return "";
+    if (platform::StampOf(output) != stampBefore)
+        return "; " + Utf8(output) + " was changed by another program meanwhile";
     switch (kindBefore) {
         case platform::FileKind::Regular:
             return "; " + Utf8(output) + " is unchanged";
@@ -242,13 +259,15 @@ std::string Aftermath(const std::u16string& output, platform::FileKind kindBefor
     }
 }
 
-WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output)
+WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output, std::ostream& err)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
-    const platform::SaveResult saved = platform::SaveLines(
-        output, AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode, platform::SaveMode::ReplaceOnly);
+    const std::optional<platform::FileStamp> stampBefore = platform::StampOf(output);
+    const platform::SaveResult saved = SaveAnswer(jg, output);
+    if (!saved.warning.empty()) err << "k318-convert: warning: " << saved.warning << "\n";
     if (saved) return std::nullopt;
-    return "cannot write " + Utf8(output) + ": " + saved.error + Aftermath(output, kindBefore);
+    return "cannot write " + Utf8(output) + ": " + saved.error +
+           Aftermath(output, kindBefore, stampBefore, saved);
 }
 
 void WarnOfLosses(const platform::TextLosses& losses, std::ostream& err)
@@ -281,7 +300,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, std::os
         return kConvertSaveFailed;
     }
     const WriteFailure failure =
-        output == kStandardStream ? WriteToStream(jg, out) : SaveToFile(jg, output);
+        output == kStandardStream ? WriteToStream(jg, out) : SaveToFile(jg, output, err);
     WarnOfLosses(tally.losses(), err);
     if (failure) {
         err << "k318-convert: " << *failure << "\n";

@@ -65,9 +65,7 @@ void TForm1::SaveDatFile()
     const std::vector<std::u16string> lines{IntToText(view_.Left()), IntToText(view_.Top()),
                                             IntToText(view_.KindIndex()), view_.ScaleText(),
                                             FlagToText(view_.RestyleChecked())};
-    if (platform::SaveLines(DatFile, platform::LinesOf(lines), lines.size(), true,
-                            platform::SaveMode::InPlaceFallback))
-        return;
+    if (platform::SaveLines(DatFile, platform::LinesOf(lines), lines.size(), true)) return;
     // Without the file the next run starts from the defaults rather than from
     // an older state that this run could not replace.
     if (HasFile(DatFile)) RemoveFile(DatFile);

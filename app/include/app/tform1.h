@@ -49,6 +49,11 @@ inline constexpr std::u16string_view kStatusUnreadable =
 // At OK, when the exchange file still cannot be read.
 inline constexpr std::u16string_view kWarningUnreadable =
     u"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。";
+// After OK, when the answer could not be saved: the system's words for the
+// cause stand between the two.
+inline constexpr std::u16string_view kWarningNotSaved =
+    u"JWC_TEMP.TXT に変換結果を保存できませんでした。\n原因：";
+inline constexpr std::u16string_view kWarningNotSavedEnd = u"\n図面は変更されません。";
 
 class TForm1 {
 public:
