@@ -1,5 +1,6 @@
 #include "app/conversion.h"
 
+#include "app/messages.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 
@@ -46,7 +47,7 @@ void AppendMarkersForPoints(TJGdata& jg, const MarkerChoice& choice)
         mark.bai = choice.scale;
         mark.ang = 0.0;
         mark.cod = choice.code;
-        jg.EntNo[Size(n0 + j)] = TJwwEntNo{kKindMark, m0 + j};
+        jg.EntNo[Size(n0 + j)] = TJwwEntNo{jww::kKindMark, m0 + j};
     }
 }
 
@@ -58,7 +59,7 @@ void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
     std::vector<TJwwEntPnt>().swap(jg.EntPnt);
     for (int32_t i = 0; i < entriesBefore; ++i) {
         TJwwEntNo& entry = jg.EntNo[Size(i)];
-        if (entry.yn == kKindPoint) entry.yn = kKindRemoved;
+        if (entry.yn == jww::kKindPoint) entry.yn = jww::kKindRemoved;
     }
 }
 
@@ -100,7 +101,8 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
 bool ComposeAnswer(TJGdata& jg)
 {
     jg.SendMem(u"hd");
-    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    // Polylines go back as the blocks they came in, after the other entities.
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
     return jg.t_MemN > 0 && jg.t_Mem[0] == u"hd";
 }
 

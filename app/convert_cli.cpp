@@ -1,6 +1,7 @@
 #include "app/convert_cli.h"
 
 #include "app/conversion.h"
+#include "app/settings.h"
 #include "app/version.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -53,9 +54,7 @@ constexpr std::string_view kVersion = "k318-convert " K318_VERSION "\n";
 constexpr std::u16string_view kStandardStream = u"-";
 
 struct Options {
-    int32_t kindIndex = 2;
-    std::u16string scaleText = u"1";
-    bool restyle = true;
+    MarkerSettings marker;
     std::optional<int> codePage;
     std::u16string file = u"JWC_TEMP.TXT";
     std::optional<std::u16string> output;
@@ -114,13 +113,15 @@ Options ParseArguments(const std::vector<std::u16string>& args)
                 options.version = true;
             } else if (arg == u"--kind") {
                 const std::u16string& text = value();
-                const std::optional<int> kind = ParseInteger(text, -1, 6);
-                if (!kind) throw UsageError("kind \"" + Utf8(text) + "\" is not -1 to 6");
-                options.kindIndex = *kind;
+                const std::optional<int> kind = ParseInteger(text, kNoKind, kLastKind);
+                if (!kind)
+                    throw UsageError("kind \"" + Utf8(text) + "\" is not " +
+                                     std::to_string(kNoKind) + " to " + std::to_string(kLastKind));
+                options.marker.kindIndex = *kind;
             } else if (arg == u"--scale") {
-                options.scaleText = value();
+                options.marker.scaleText = value();
             } else if (arg == u"--restyle" || arg == u"--no-restyle") {
-                options.restyle = arg == u"--restyle";
+                options.marker.restyle = arg == u"--restyle";
             } else if (arg == u"--ansi-codepage") {
                 const std::u16string& text = value();
                 options.codePage = ParseInteger(text, 1, 65535);
@@ -284,8 +285,8 @@ void WarnOfLosses(const platform::TextLosses& losses, std::ostream& err)
 
 int Convert(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const MarkerChoice choice{MarkerCode(options.kindIndex), AcceptedScale(options.scaleText),
-                              options.restyle};
+    const MarkerChoice choice{MarkerCode(options.marker.kindIndex),
+                              AcceptedScale(options.marker.scaleText), options.marker.restyle};
     if (options.codePage) UseCodePage(*options.codePage);
     const platform::TextLossTally tally;
     TJGdata jg;

@@ -1,6 +1,4 @@
-// The settings file beside the program: window position, marker kind, scale
-// text and the restyle option, one per line, carried from one run to the next.
-#include "app/tform1.h"
+#include "app/settings.h"
 
 #include "platform/file_system.h"
 #include "platform/save_file.h"
@@ -12,31 +10,24 @@
 
 namespace {
 
-constexpr int32_t kDefaultLeft = 50;
-constexpr int32_t kDefaultTop = 50;
-constexpr int32_t kDefaultKindIndex = 2;  // "・"
-constexpr std::u16string_view kDefaultScale = u"1";
-constexpr int32_t kNoKind = -1;
-constexpr int32_t kLastKind = 6;
-
-// Applies line `number` (1 to 5) of the settings file to the dialog.
-void ApplySetting(TForm1View& view, std::size_t number, std::u16string_view line)
+// Applies line `number` (1 to 5) of the settings file.
+void ApplyLine(DialogSettings& settings, std::size_t number, std::u16string_view line)
 {
     switch (number) {
         case 1:
-            view.SetLeft(TextToInt(line));
+            settings.left = TextToInt(line);
             break;
         case 2:
-            view.SetTop(TextToInt(line));
+            settings.top = TextToInt(line);
             break;
         case 3:
-            view.SetKindIndex(std::clamp(TextToInt(line), kNoKind, kLastKind));
+            settings.marker.kindIndex = std::clamp(TextToInt(line), kNoKind, kLastKind);
             break;
         case 4:
-            view.SetScaleText(line);
+            settings.marker.scaleText = line;
             break;
         case 5:
-            view.SetRestyleChecked(TextToFlag(line));
+            settings.marker.restyle = TextToFlag(line);
             break;
         default:
             break;
@@ -45,23 +36,21 @@ void ApplySetting(TForm1View& view, std::size_t number, std::u16string_view line
 
 }  // namespace
 
-void TForm1::OpenDatFile()
+DialogSettings ReadSettings(const std::u16string& file)
 {
-    view_.SetLeft(kDefaultLeft);
-    view_.SetTop(kDefaultTop);
-    view_.SetKindIndex(kDefaultKindIndex);
-    view_.SetScaleText(kDefaultScale);
-    view_.SetRestyleChecked(true);
-    if (!platform::IsRegularFile(DatFile)) return;
-    const std::optional<platform::DecodedText> file = platform::ReadTextFile(DatFile);
-    if (!file) return;
+    DialogSettings settings;
+    if (!platform::IsRegularFile(file)) return settings;
+    const std::optional<platform::DecodedText> text = platform::ReadTextFile(file);
+    if (!text) return settings;
     std::size_t number = 0;
-    platform::ForEachLine(file->text,
-                          [&](std::u16string_view line) { ApplySetting(view_, ++number, line); });
+    platform::ForEachLine(text->text,
+                          [&](std::u16string_view line) { ApplyLine(settings, ++number, line); });
+    return settings;
 }
 
-void TForm1::SaveDatFile()
+void WriteSettings(const std::u16string& file, const DialogSettings& settings)
 {
+<<<<<<< HEAD
     const std::vector<std::u16string> lines{IntToText(view_.Left()), IntToText(view_.Top()),
                                             IntToText(view_.KindIndex()), view_.ScaleText(),
                                             FlagToText(view_.RestyleChecked())};
@@ -69,4 +58,13 @@ void TForm1::SaveDatFile()
     // Without the file the next run starts from the defaults rather than from
     // an older state that this run could not replace.
     if (HasFile(DatFile)) RemoveFile(DatFile);
+=======
+    const std::vector<std::u16string> lines{
+        IntToText(settings.left), IntToText(settings.top), IntToText(settings.marker.kindIndex),
+        settings.marker.scaleText, FlagToText(settings.marker.restyle)};
+    if (platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true,
+                            platform::SaveMode::InPlaceFallback))
+        return;
+    if (HasFile(file)) RemoveFile(file);
+>>>>>>> main
 }

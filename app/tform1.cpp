@@ -1,6 +1,7 @@
 // The dialog's course: show, OK or Cancel, close.
 #include "app/tform1.h"
 
+#include "app/messages.h"
 #include "platform/path.h"
 #include "platform/utf8.h"
 #include "util/my_func.h"
@@ -31,9 +32,17 @@ void TForm1::FormShow()
 
 void TForm1::Button1Click()
 {
-    const std::optional<std::u16string> scale = NormalizeScale(view_.ScaleText());
+    DialogSettings shown = view_.Settings();
+    std::optional<std::u16string> scale;
+    try {
+        scale = NormalizeScale(shown.marker.scaleText);
+    } catch (const RealOverflow&) {
+        view_.ShowError(kErrorScaleTooLarge);
+        return;
+    }
     if (!scale) return;
-    view_.SetScaleText(*scale);
+    shown.marker.scaleText = *scale;
+    view_.ShowSettings(shown);
     OKflag = true;
     view_.Close();
 }
@@ -82,8 +91,18 @@ bool TForm1::SelectionReadyForAnswer()
     return false;
 }
 
+void TForm1::OpenDatFile()
+{
+    view_.ShowSettings(ReadSettings(DatFile));
+}
+
+void TForm1::SaveDatFile()
+{
+    WriteSettings(DatFile, view_.Settings());
+}
+
 MarkerChoice TForm1::ChoiceFromControls() const
 {
-    return MarkerChoice{MarkerCode(view_.KindIndex()), TextToReal(view_.ScaleText()),
-                        view_.RestyleChecked()};
+    const MarkerSettings marker = view_.Settings().marker;
+    return MarkerChoice{MarkerCode(marker.kindIndex), TextToReal(marker.scaleText), marker.restyle};
 }

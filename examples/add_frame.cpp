@@ -57,14 +57,14 @@ void Extend(Box&, const Record&)
 }
 
 // The extent of the selection's lines, circles, points and point markers.
-// The order list says which records are in the selection; VisitEntry passes
+// The order list says which records are in the selection; jww::VisitEntry passes
 // over removed entries.
 Box ExtentOf(const TJGdata& jg)
 {
     Box box;
     for (int32_t i = 0; i < jg.EntN; ++i) {
-        VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)],
-                   [&box](const auto& record, auto) { Extend(box, record); });
+        jww::VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)],
+                        [&box](const auto& record, auto) { Extend(box, record); });
     }
     return box;
 }

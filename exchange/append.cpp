@@ -124,8 +124,8 @@ void TJGdata::A_Attr(int32_t att)
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2)
 {
-    if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-    TJwwEntLine& line = AppendEntity(kKindLine, EntLineN, EntLine);
+    if (IsDegenerateLine(ax1, ay1, ax2, ay2)) return;
+    TJwwEntLine& line = AppendEntity(jww::kKindLine, EntLineN, EntLine);
     line.x1 = ax1;
     line.y1 = ay1;
     line.x2 = ax2;
@@ -139,7 +139,7 @@ void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, 
 
 void TJGdata::A_Ten(double ax, double ay)
 {
-    TJwwEntPnt& point = AppendEntity(kKindPoint, EntPntN, EntPnt);
+    TJwwEntPnt& point = AppendEntity(jww::kKindPoint, EntPntN, EntPnt);
     point.att.Col = w_PtCol;
     point.px = ax;
     point.py = ay;
@@ -152,7 +152,7 @@ void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay)
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod)
 {
-    TJwwEntMark& mark = AppendEntity(kKindMark, EntMarkN, EntMark);
+    TJwwEntMark& mark = AppendEntity(jww::kKindMark, EntMarkN, EntMark);
     mark.att.Col = w_PtCol;
     mark.px = ax;
     mark.py = ay;
@@ -171,8 +171,8 @@ void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, d
 
 void TJGdata::A_Circle(double ax, double ay, double ar)
 {
-    if (!ExceedsTolerance(ar)) return;
-    TJwwEntCircle& circle = AppendEntity(kKindCircle, EntCircN, EntCirc);
+    if (IsDegenerateCircle(ar)) return;
+    TJwwEntCircle& circle = AppendEntity(jww::kKindCircle, EntCircN, EntCirc);
     circle.cx = ax;
     circle.cy = ay;
     circle.cr = ar;
@@ -185,8 +185,8 @@ void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar)
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka)
 {
-    if (!ExceedsTolerance(ar)) return;
-    TJwwEntArc& arc = AppendEntity(kKindArc, EntArcN, EntArc);
+    if (IsDegenerateCircle(ar)) return;
+    TJwwEntArc& arc = AppendEntity(jww::kKindArc, EntArcN, EntArc);
     arc.cx = ax;
     arc.cy = ay;
     arc.cr = ar;
@@ -207,8 +207,8 @@ void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, doub
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, std::u16string am)
 {
-    if (IsNullVector(ax2, ay2) || IsBlankText(am)) return;
-    TJwwEntText& text = AppendEntity(kKindText, EntTextN, EntText);
+    if (IsUnplaceableText(ax2, ay2, am)) return;
+    TJwwEntText& text = AppendEntity(jww::kKindText, EntTextN, EntText);
     FillText(text, IsTextNo(ano) ? ano : 0, ax1, ay1, ax2, ay2, std::move(am));
 }
 
@@ -221,8 +221,8 @@ void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1,
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string m)
 {
-    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
-    TJwwEntDim& dim = AppendEntity(kKindDim, EntDimN, EntDim);
+    if (IsDegenerateDimension(lx1, ly1, lx2, ly2, tx2, ty2)) return;
+    TJwwEntDim& dim = AppendEntity(jww::kKindDim, EntDimN, EntDim);
     dim.lin.att = dim.att;
     dim.lin.CrvNo = 0;
     dim.lin.x1 = lx1;
@@ -249,8 +249,8 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2)
 {
-    if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-    TJwwEntSld2& solid = AppendEntity(kKindSolid2, EntSld2N, EntSld2);
+    if (IsDegenerateLine(ax1, ay1, ax2, ay2)) return;
+    TJwwEntSld2& solid = AppendEntity(jww::kKindSolid2, EntSld2N, EntSld2);
     solid.Color = w_SlCol;
     solid.x1 = ax1;
     solid.y1 = ay1;
@@ -266,7 +266,7 @@ void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3)
 {
     if (IsDegenerateTriangle(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-    TJwwEntSld3& solid = AppendEntity(kKindSolid3, EntSld3N, EntSld3);
+    TJwwEntSld3& solid = AppendEntity(jww::kKindSolid3, EntSld3N, EntSld3);
     solid.Color = w_SlCol;
     solid.x1 = ax1;
     solid.y1 = ay1;
@@ -286,7 +286,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
                        double ax4, double ay4)
 {
     const auto quad = [&] {
-        TJwwEntSld4& solid = AppendEntity(kKindSolid4, EntSld4N, EntSld4);
+        TJwwEntSld4& solid = AppendEntity(jww::kKindSolid4, EntSld4N, EntSld4);
         solid.Color = w_SlCol;
         solid.x1 = ax1;
         solid.y1 = ay1;
@@ -319,7 +319,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int32_t acod)
 {
     if (IsDegenerateSector(ar, ah) || !IsSolidCCode(acod)) return;
-    TJwwEntSldC& solid = AppendEntity(kKindSolidC, EntSldCN, EntSldC);
+    TJwwEntSldC& solid = AppendEntity(jww::kKindSolidC, EntSldCN, EntSldC);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.fl = acod;
 }
@@ -334,7 +334,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int32_t acod)
 {
     if (IsDegenerateSector(ar, ah) || !IsSolidECode(acod)) return;
-    TJwwEntSldC& solid = AppendEntity(kKindSolidE, EntSldEN, EntSldE);
+    TJwwEntSldC& solid = AppendEntity(jww::kKindSolidE, EntSldEN, EntSldE);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.fl = acod;
 }
@@ -349,7 +349,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
                        double ada, double ari)
 {
     if (IsDegenerateRing(ar, ah, ari)) return;
-    TJwwEntSldD& solid = AppendEntity(kKindSolidO, EntSldON, EntSldO);
+    TJwwEntSldD& solid = AppendEntity(jww::kKindSolidO, EntSldON, EntSldO);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.ri = ari;
 }
@@ -364,7 +364,7 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
                        double ada, double ari)
 {
     if (IsDegenerateRing(ar, ah, ari)) return;
-    TJwwEntSldD& solid = AppendEntity(kKindSolidG, EntSldGN, EntSldG);
+    TJwwEntSldD& solid = AppendEntity(jww::kKindSolidG, EntSldGN, EntSldG);
     SetCircular(solid, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     solid.ri = ari;
 }

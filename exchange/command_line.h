@@ -53,6 +53,6 @@ private:
         return at;
     }
 
-    TextLines& lines_;
+    jww::TextLines& lines_;
     bool empty_;
 };

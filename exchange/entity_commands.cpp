@@ -37,7 +37,7 @@ CommandLine CircularSolid(TJGdata& jg, std::u16string_view word, double x, doubl
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2)
 {
-    if (PointsCoincide(x1, y1, x2, y2)) return;
+    if (IsDegenerateLine(x1, y1, x2, y2)) return;
     CommandLine(*this).Real(x1).Real(y1).Real(x2).Real(y2);
 }
 
@@ -97,7 +97,7 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod)
 
 void TJGdata::S_Circle(double x, double y, double r)
 {
-    if (!ExceedsTolerance(r)) return;
+    if (IsDegenerateCircle(r)) return;
     CommandLine(*this, keyword::kCircle).Real(x).Real(y).Real(r);
 }
 
@@ -112,14 +112,14 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m)
 {
-    if (IsNullVector(x2, y2) || IsBlankText(m)) return;
+    if (IsUnplaceableText(x2, y2, m)) return;
     SendTextLine(*this, no, x1, y1, x2, y2, m);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m)
 {
-    if (PointsCoincide(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2)) return;
+    if (IsDegenerateDimension(lx1, ly1, lx2, ly2, tx2, ty2)) return;
     const std::u16string text = DimensionText(m, lx1, ly1, lx2, ly2);
     SendMem(keyword::kDimension);
     CommandLine(*this).Real(lx1).Real(ly1).Real(lx2).Real(ly2);
@@ -130,7 +130,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2)
 {
-    if (PointsCoincide(x1, y1, x2, y2)) return;
+    if (IsDegenerateLine(x1, y1, x2, y2)) return;
     CommandLine(*this, keyword::kSolid).Real(x1).Real(y1).Real(x2).Real(y2);
 }
 

@@ -24,6 +24,17 @@ inline double NormalMarkScale(double bai)
     return IsNegligible(bai) ? 1.0 : bai;
 }
 
+// A segment, or a solid of two points, needs two distinct ends.
+inline bool IsDegenerateLine(double x1, double y1, double x2, double y2)
+{
+    return PointsCoincide(x1, y1, x2, y2);
+}
+
+inline bool IsDegenerateCircle(double r)
+{
+    return !ExceedsTolerance(r);
+}
+
 // The direction vector of a text: without one the host cannot place it.
 inline bool IsNullVector(double x, double y)
 {
@@ -66,6 +77,31 @@ void ReduceSolid4(double x1, double y1, double x2, double y2, double x3, double 
     if (PointsCoincide(x2, y2, x4, y4)) return;
     if (PointsCoincide(x3, y3, x4, y4)) return triangle(x1, y1, x2, y2, x3, y3);
     quad();
+}
+
+// A text needs a direction and something to show.
+inline bool IsUnplaceableText(double x2, double y2, const std::u16string& m)
+{
+    return IsNullVector(x2, y2) || IsBlankText(m);
+}
+
+// A dimension needs a line to measure and a direction for its text.
+inline bool IsDegenerateDimension(double lx1, double ly1, double lx2, double ly2, double tx2,
+                                  double ty2)
+{
+    return IsDegenerateLine(lx1, ly1, lx2, ly2) || IsNullVector(tx2, ty2);
+}
+
+// Four corners that reduce to nothing, or to a triangle without area.
+inline bool IsDegenerateQuad(double x1, double y1, double x2, double y2, double x3, double y3,
+                             double x4, double y4)
+{
+    bool degenerate = true;
+    ReduceSolid4(
+        x1, y1, x2, y2, x3, y3, x4, y4,
+        [&](auto... corners) { degenerate = IsDegenerateTriangle(corners...); },
+        [&] { degenerate = false; });
+    return degenerate;
 }
 
 // Circular solids need a radius and a non-zero ratio he.

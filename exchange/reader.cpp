@@ -79,31 +79,31 @@ int32_t HexDigit(std::u16string_view text, std::size_t at)
 // count of words on; one makes another kind in dimension mode.
 struct EntityWord {
     std::u16string_view word;
-    std::array<TJwwKind, 3> kinds;  // kKindRemoved where there are fewer
+    std::array<jww::Kind, 3> kinds;  // jww::kKindRemoved where there are fewer
     std::array<int32_t, 3> fromWords{};
-    TJwwKind inDimensionMode = kKindRemoved;  // kKindRemoved: the same as elsewhere
+    jww::Kind inDimensionMode = jww::kKindRemoved;  // jww::kKindRemoved: the same as elsewhere
 };
 
 constexpr EntityWord kEntityWords[] = {
-    {keyword::kPoint, {kKindPoint, kKindMark}, {0, 6}},
-    {keyword::kCircle, {kKindCircle, kKindArc}, {0, 8}},
-    {keyword::kTexts[0], {kKindText}},
-    {keyword::kTexts[1], {kKindText}},
-    {keyword::kTexts[2], {kKindText}, {}, kKindDim},
-    {keyword::kTexts[3], {kKindText}},
-    {keyword::kTexts[4], {kKindText}},
-    {keyword::kTexts[5], {kKindText}},
-    {keyword::kTexts[6], {kKindText}},
-    {keyword::kTexts[7], {kKindText}},
-    {keyword::kTexts[8], {kKindText}},
-    {keyword::kTexts[9], {kKindText}},
-    {keyword::kBlock, {kKindBlock}},
+    {keyword::kPoint, {jww::kKindPoint, jww::kKindMark}, {0, 6}},
+    {keyword::kCircle, {jww::kKindCircle, jww::kKindArc}, {0, 8}},
+    {keyword::kTexts[0], {jww::kKindText}},
+    {keyword::kTexts[1], {jww::kKindText}},
+    {keyword::kTexts[2], {jww::kKindText}, {}, jww::kKindDim},
+    {keyword::kTexts[3], {jww::kKindText}},
+    {keyword::kTexts[4], {jww::kKindText}},
+    {keyword::kTexts[5], {jww::kKindText}},
+    {keyword::kTexts[6], {jww::kKindText}},
+    {keyword::kTexts[7], {jww::kKindText}},
+    {keyword::kTexts[8], {jww::kKindText}},
+    {keyword::kTexts[9], {jww::kKindText}},
+    {keyword::kBlock, {jww::kKindBlock}},
     // A solid of four corners that coincide in part is kept with fewer.
-    {keyword::kSolid, {kKindSolid2, kKindSolid3, kKindSolid4}, {0, 7, 9}},
-    {keyword::kSolidC, {kKindSolidC}},
-    {keyword::kSolidE, {kKindSolidE}},
-    {keyword::kSolidO, {kKindSolidO}},
-    {keyword::kSolidG, {kKindSolidG}},
+    {keyword::kSolid, {jww::kKindSolid2, jww::kKindSolid3, jww::kKindSolid4}, {0, 7, 9}},
+    {keyword::kSolidC, {jww::kKindSolidC}},
+    {keyword::kSolidE, {jww::kKindSolidE}},
+    {keyword::kSolidO, {jww::kKindSolidO}},
+    {keyword::kSolidG, {jww::kKindSolidG}},
 };
 
 // How many entities of each kind, and in all, a file will add: counted from
@@ -112,7 +112,7 @@ constexpr EntityWord kEntityWords[] = {
 // that the reader refuses still counts, and a solid whose corners coincide
 // is kept as one of fewer corners, whose array then grows.
 struct EntityEstimate {
-    std::array<std::size_t, kKindSolidG + 1> byKind{};
+    std::array<std::size_t, jww::kKindSolidG + 1> byKind{};
     std::size_t entities = 0;
     bool dimensionMode = false;
 };
@@ -195,13 +195,13 @@ int32_t CountWords(std::string_view line)
     return words;
 }
 
-TJwwKind KindOf(const EntityWord& entity, std::string_view line, bool dimensionMode)
+jww::Kind KindOf(const EntityWord& entity, std::string_view line, bool dimensionMode)
 {
-    if (dimensionMode && entity.inDimensionMode != kKindRemoved) return entity.inDimensionMode;
-    if (entity.kinds[1] == kKindRemoved) return entity.kinds[0];
+    if (dimensionMode && entity.inDimensionMode != jww::kKindRemoved) return entity.inDimensionMode;
+    if (entity.kinds[1] == jww::kKindRemoved) return entity.kinds[0];
     const int32_t words = CountWords(line);
     std::size_t i = 0;
-    while (i + 1 < entity.kinds.size() && entity.kinds[i + 1] != kKindRemoved &&
+    while (i + 1 < entity.kinds.size() && entity.kinds[i + 1] != jww::kKindRemoved &&
            words >= entity.fromWords[i + 1])
         ++i;
     return entity.kinds[i];
@@ -223,7 +223,7 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
     if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
         // In dimension mode, the dimension's line: it waits for its text.
         if (estimate.dimensionMode) return false;
-        ++estimate.byKind[kKindLine];
+        ++estimate.byKind[jww::kKindLine];
         return true;
     }
     line.remove_prefix(start);
@@ -265,8 +265,8 @@ EntityEstimate EstimateEntities(std::string_view bytes)
 void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 {
     jg.EntNo.reserve(jg.EntNo.size() + estimate.entities);
-    for (int32_t kind = kKindLine; kind <= kKindSolidG; ++kind) {
-        VisitKind(jg, kind, [&](const int32_t&, auto& array, auto) {
+    for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
+        jww::VisitKind(jg, kind, [&](const int32_t&, auto& array, auto) {
             array.reserve(array.size() + estimate.byKind[static_cast<std::size_t>(kind)]);
         });
     }
@@ -278,12 +278,17 @@ void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 
 class TJGdata::LineReader {
 public:
+    // Applies the line at the start of `text`, which ends before its first CR
+    // or LF, and returns its length; `tokens` is scratch storage kept from
+    // line to line.
+    static std::size_t ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens);
+
+private:
     LineReader(TJGdata& jg, const TokenList& tokens) : jg_(jg), t_(tokens), n_(tokens.size()) {}
 
     // Applies the first line form that fits token 0 and the token count.
     void Apply();
 
-private:
     enum class Match { Exact, Prefix, Any };
     static constexpr int32_t kAny = TokenList::kMaxTokens;  // no upper bound on the count
     using Read = void (LineReader::*)(int32_t arg);
@@ -755,14 +760,14 @@ void TJGdata::LineReader::EntityDone()
 
 void TJGdata::LineReader::Circle(int32_t)
 {
-    TJwwEntCircle& circle = jg_.AppendEntity(kKindCircle, jg_.EntCircN, jg_.EntCirc);
+    TJwwEntCircle& circle = jg_.AppendEntity(jww::kKindCircle, jg_.EntCircN, jg_.EntCirc);
     Reals(1, {&circle.cx, &circle.cy, &circle.cr});
     EntityDone();
 }
 
 void TJGdata::LineReader::Arc(int32_t)
 {
-    TJwwEntArc& arc = jg_.AppendEntity(kKindArc, jg_.EntArcN, jg_.EntArc);
+    TJwwEntArc& arc = jg_.AppendEntity(jww::kKindArc, jg_.EntArcN, jg_.EntArc);
     Reals(1, {&arc.cx, &arc.cy, &arc.cr, &arc.sa, &arc.ea, &arc.he, &arc.ka});
     EntityDone();
 }
@@ -772,20 +777,20 @@ void TJGdata::LineReader::Arc(int32_t)
 void TJGdata::LineReader::Text(int32_t code)
 {
     if (code == kDimensionTextCode && jg_.w_DimFl) {
-        TJwwEntDim& dim = jg_.AppendEntity(kKindDim, jg_.EntDimN, jg_.EntDim);
+        TJwwEntDim& dim = jg_.AppendEntity(jww::kKindDim, jg_.EntDimN, jg_.EntDim);
         dim.lin = jg_.EntSunLine;
         dim.lin.CrvNo = 0;
         dim.txt.att = dim.att;
         FillText(dim.txt, code);
     } else {
-        FillText(jg_.AppendEntity(kKindText, jg_.EntTextN, jg_.EntText), code);
+        FillText(jg_.AppendEntity(jww::kKindText, jg_.EntTextN, jg_.EntText), code);
     }
     EntityDone();
 }
 
 void TJGdata::LineReader::Point(int32_t)
 {
-    TJwwEntPnt& point = jg_.AppendEntity(kKindPoint, jg_.EntPntN, jg_.EntPnt);
+    TJwwEntPnt& point = jg_.AppendEntity(jww::kKindPoint, jg_.EntPntN, jg_.EntPnt);
     point.att.Col = jg_.w_PtCol;
     Reals(1, {&point.px, &point.py});
     EntityDone();
@@ -793,7 +798,7 @@ void TJGdata::LineReader::Point(int32_t)
 
 void TJGdata::LineReader::Mark(int32_t)
 {
-    TJwwEntMark& mark = jg_.AppendEntity(kKindMark, jg_.EntMarkN, jg_.EntMark);
+    TJwwEntMark& mark = jg_.AppendEntity(jww::kKindMark, jg_.EntMarkN, jg_.EntMark);
     mark.att.Col = jg_.w_PtCol;
     Reals(1, {&mark.px, &mark.py, &mark.bai, &mark.ang});
     mark.cod = Int(5);
@@ -802,7 +807,7 @@ void TJGdata::LineReader::Mark(int32_t)
 
 void TJGdata::LineReader::Block(int32_t)
 {
-    TJwwEntBlk& block = jg_.AppendEntity(kKindBlock, jg_.EntBlkN, jg_.EntBlk);
+    TJwwEntBlk& block = jg_.AppendEntity(jww::kKindBlock, jg_.EntBlkN, jg_.EntBlk);
     Reals(1, {&block.px, &block.py});
     block.nam = t_[3];
     EntityDone();
@@ -824,16 +829,16 @@ void TJGdata::LineReader::AppendSolid(const SolidCorners& c)
 {
     const auto& p = c.at;
     if (c.count == 2) {
-        TJwwEntSld2& s = jg_.AppendEntity(kKindSolid2, jg_.EntSld2N, jg_.EntSld2);
+        TJwwEntSld2& s = jg_.AppendEntity(jww::kKindSolid2, jg_.EntSld2N, jg_.EntSld2);
         s.Color = jg_.w_SlCol;
         s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
     } else if (c.count == 3) {
-        TJwwEntSld3& s = jg_.AppendEntity(kKindSolid3, jg_.EntSld3N, jg_.EntSld3);
+        TJwwEntSld3& s = jg_.AppendEntity(jww::kKindSolid3, jg_.EntSld3N, jg_.EntSld3);
         s.Color = jg_.w_SlCol;
         s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
         s.x3 = p[2].x, s.y3 = p[2].y;
     } else {
-        TJwwEntSld4& s = jg_.AppendEntity(kKindSolid4, jg_.EntSld4N, jg_.EntSld4);
+        TJwwEntSld4& s = jg_.AppendEntity(jww::kKindSolid4, jg_.EntSld4N, jg_.EntSld4);
         s.Color = jg_.w_SlCol;
         s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
         s.x3 = p[2].x, s.y3 = p[2].y, s.x4 = p[3].x, s.y4 = p[3].y;
@@ -852,25 +857,25 @@ Record& TJGdata::LineReader::AppendCircularSolid(int32_t kind, int32_t& count,
 
 void TJGdata::LineReader::SolidC(int32_t)
 {
-    AppendCircularSolid(kKindSolidC, jg_.EntSldCN, jg_.EntSldC).fl = Int(8);
+    AppendCircularSolid(jww::kKindSolidC, jg_.EntSldCN, jg_.EntSldC).fl = Int(8);
     EntityDone();
 }
 
 void TJGdata::LineReader::SolidE(int32_t)
 {
-    AppendCircularSolid(kKindSolidE, jg_.EntSldEN, jg_.EntSldE).fl = Int(8);
+    AppendCircularSolid(jww::kKindSolidE, jg_.EntSldEN, jg_.EntSldE).fl = Int(8);
     EntityDone();
 }
 
 void TJGdata::LineReader::SolidO(int32_t)
 {
-    AppendCircularSolid(kKindSolidO, jg_.EntSldON, jg_.EntSldO).ri = Real(8);
+    AppendCircularSolid(jww::kKindSolidO, jg_.EntSldON, jg_.EntSldO).ri = Real(8);
     EntityDone();
 }
 
 void TJGdata::LineReader::SolidG(int32_t)
 {
-    AppendCircularSolid(kKindSolidG, jg_.EntSldGN, jg_.EntSldG).ri = Real(8);
+    AppendCircularSolid(jww::kKindSolidG, jg_.EntSldGN, jg_.EntSldG).ri = Real(8);
     EntityDone();
 }
 
@@ -883,7 +888,7 @@ void TJGdata::LineReader::Segment(int32_t)
         jg_.GetWorkAttr(jg_.EntSunLine.att);
         FillSegment(jg_.EntSunLine, 0);
     } else {
-        FillSegment(jg_.AppendEntity(kKindLine, jg_.EntLineN, jg_.EntLine),
+        FillSegment(jg_.AppendEntity(jww::kKindLine, jg_.EntLineN, jg_.EntLine),
                     jg_.w_CrvFl ? jg_.w_CrvNo : 0);
     }
     jg_.w_Attr = 0;
@@ -898,10 +903,10 @@ void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 
 // ---- Loading ---------------------------------------------------------------------
 
-std::size_t TJGdata::ParseLine(std::u16string_view text, TokenList& tokens)
+std::size_t TJGdata::LineReader::ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens)
 {
     const std::size_t length = tokens.Split(text);
-    if (tokens.size() > 0) LineReader(*this, tokens).Apply();
+    if (tokens.size() > 0) LineReader(jg, tokens).Apply();
     return length;
 }
 
@@ -922,7 +927,8 @@ void TJGdata::OpenTempText(std::string_view bytes)
     const platform::TextEncoding encoding =
         platform::DecodeTextSlices(bytes, [&](std::u16string_view slice) {
             for (std::size_t at = 0; at < slice.size();)
-                at = platform::NextLineStart(slice, at + ParseLine(slice.substr(at), tokens));
+                at = platform::NextLineStart(
+                    slice, at + LineReader::ParseLine(*this, slice.substr(at), tokens));
         });
     MojiCode = encoding == platform::TextEncoding::Utf8;
 }

@@ -52,9 +52,9 @@ bool AbortRequested(int32_t position)
 int32_t CurveOf(const TJGdata& jg, const TJwwEntNo& entry)
 {
     int32_t curve = 0;
-    VisitEntry(jg, entry,
-               Overloaded{[&](const TJwwEntLine& line, auto) { curve = line.CrvNo; },
-                          [](const auto&, auto) {}});
+    jww::VisitEntry(jg, entry,
+                    jww::Overloaded{[&](const TJwwEntLine& line, auto) { curve = line.CrvNo; },
+                                    [](const auto&, auto) {}});
     return curve;
 }
 
@@ -245,24 +245,32 @@ void SendEntSldG(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o)
 // Block insertions stay in the store: the answer has no line for them.
 void SendEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o)
 {
-    VisitEntry(jg, entry,
-               Overloaded{
-                   [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o); },
-                   [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o); },
-                   [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o); },
-                   [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o); },
-                   [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o); },
-                   [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o); },
-                   [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o); },
-                   [](const TJwwEntBlk&, auto) {},
-                   [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o); },
-                   [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o); },
-                   [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o); },
-                   [&](const TJwwEntSldC& e, KindConstant<kKindSolidC>) { SendEntSldC(jg, e, o); },
-                   [&](const TJwwEntSldC& e, KindConstant<kKindSolidE>) { SendEntSldE(jg, e, o); },
-                   [&](const TJwwEntSldD& e, KindConstant<kKindSolidO>) { SendEntSldO(jg, e, o); },
-                   [&](const TJwwEntSldD& e, KindConstant<kKindSolidG>) { SendEntSldG(jg, e, o); },
-               });
+    jww::VisitEntry(jg, entry,
+                    jww::Overloaded{
+                        [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o); },
+                        [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o); },
+                        [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o); },
+                        [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o); },
+                        [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o); },
+                        [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o); },
+                        [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o); },
+                        [](const TJwwEntBlk&, auto) {},
+                        [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o); },
+                        [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o); },
+                        [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o); },
+                        [&](const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidC>) {
+                            SendEntSldC(jg, e, o);
+                        },
+                        [&](const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidE>) {
+                            SendEntSldE(jg, e, o);
+                        },
+                        [&](const TJwwEntSldD& e, jww::KindConstant<jww::kKindSolidO>) {
+                            SendEntSldO(jg, e, o);
+                        },
+                        [&](const TJwwEntSldD& e, jww::KindConstant<jww::kKindSolidG>) {
+                            SendEntSldG(jg, e, o);
+                        },
+                    });
 }
 
 // Writes each curve as one polyline block, in the order of the curve numbers

@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace jww {
+
 namespace {
 
 // Blocks double from a small first one, so that a store that writes a few
@@ -66,7 +68,7 @@ TextLines::Stored TextLines::KeptLine(std::size_t i, const Block& block) const n
     return std::u16string_view(block.text.get() + first, end / 2 - first);
 }
 
-std::u16string TextLines::operator[](std::size_t i) const
+const std::u16string TextLines::operator[](std::size_t i) const
 {
     return std::visit([](auto line) { return std::u16string(line.begin(), line.end()); },
                       StoredLine(i));
@@ -183,3 +185,5 @@ void TextLines::LineEnds::clear() noexcept
     std::vector<std::unique_ptr<std::uint32_t[]>>().swap(pieces_);
     size_ = 0;
 }
+
+}  // namespace jww

@@ -283,7 +283,7 @@ private:
 int32_t CountOf(const TJGdata& jg, int32_t kind)
 {
     int32_t count = 0;
-    VisitKind(jg, kind, [&](int32_t n, const auto&, auto) { count = n; });
+    jww::VisitKind(jg, kind, [&](int32_t n, const auto&, auto) { count = n; });
     return count;
 }
 
@@ -305,7 +305,9 @@ void SetDistinctWorkingAttributes(TJGdata& jg)
 
 TJwwEntAttr WorkingAttributesFor(int32_t kind)
 {
-    const int32_t col = kind == kKindText ? 7 : kind == kKindPoint || kind == kKindMark ? 6 : 5;
+    const int32_t col = kind == jww::kKindText                              ? 7
+                        : kind == jww::kKindPoint || kind == jww::kKindMark ? 6
+                                                                            : 5;
     return TJwwEntAttr{9, 3, 4, col, 2, 8, 2};
 }
 
@@ -314,70 +316,72 @@ const TJwwEntAttr kExplicit{11, 12, 13, 14, 15, 16, 1};
 struct GeometryCase {
     const char* what;
     void (*call)(Appender&);
-    int32_t kind;  // kKindRemoved: nothing is added
+    int32_t kind;  // jww::kKindRemoved: nothing is added
 };
 
 const GeometryCase kGeometryCases[] = {
-    {"line", [](Appender& a) { a.A_Line(0.0, 0.0, 1.0, 2.0); }, kKindLine},
-    {"line of length 1e-10", [](Appender& a) { a.A_Line(0.0, 0.0, 1e-10, 0.0); }, kKindLine},
+    {"line", [](Appender& a) { a.A_Line(0.0, 0.0, 1.0, 2.0); }, jww::kKindLine},
+    {"line of length 1e-10", [](Appender& a) { a.A_Line(0.0, 0.0, 1e-10, 0.0); }, jww::kKindLine},
     {"line shorter than 1e-10 on both axes",
-     [](Appender& a) { a.A_Line(1.0, 2.0, 1.0 + 9e-11, 2.0 - 9e-11); }, kKindRemoved},
-    {"point", [](Appender& a) { a.A_Ten(1.0, 2.0); }, kKindPoint},
-    {"marker", [](Appender& a) { a.A_Mark(1.0, 2.0, 0.0, 0.0, 99); }, kKindMark},
+     [](Appender& a) { a.A_Line(1.0, 2.0, 1.0 + 9e-11, 2.0 - 9e-11); }, jww::kKindRemoved},
+    {"point", [](Appender& a) { a.A_Ten(1.0, 2.0); }, jww::kKindPoint},
+    {"marker", [](Appender& a) { a.A_Mark(1.0, 2.0, 0.0, 0.0, 99); }, jww::kKindMark},
     // The double nearest to 1e-10 lies above the exact tolerance.
-    {"circle of radius 1e-10", [](Appender& a) { a.A_Circle(1.0, 2.0, 1e-10); }, kKindCircle},
-    {"circle of radius 9e-11", [](Appender& a) { a.A_Circle(1.0, 2.0, 9e-11); }, kKindRemoved},
-    {"circle of radius 0", [](Appender& a) { a.A_Circle(1.0, 2.0, 0.0); }, kKindRemoved},
-    {"circle of negative radius", [](Appender& a) { a.A_Circle(1.0, 2.0, -3.0); }, kKindRemoved},
-    {"arc with ratio 0", [](Appender& a) { a.A_Arc(0, 0, 2.0, 0, 90, 0.0, 0); }, kKindArc},
-    {"arc of radius 0", [](Appender& a) { a.A_Arc(0, 0, 0.0, 0, 90, 1.0, 0); }, kKindRemoved},
-    {"text", [](Appender& a) { a.A_Text(0, 0, 0, 2e-10, 0, u"x"); }, kKindText},
+    {"circle of radius 1e-10", [](Appender& a) { a.A_Circle(1.0, 2.0, 1e-10); }, jww::kKindCircle},
+    {"circle of radius 9e-11", [](Appender& a) { a.A_Circle(1.0, 2.0, 9e-11); }, jww::kKindRemoved},
+    {"circle of radius 0", [](Appender& a) { a.A_Circle(1.0, 2.0, 0.0); }, jww::kKindRemoved},
+    {"circle of negative radius", [](Appender& a) { a.A_Circle(1.0, 2.0, -3.0); },
+     jww::kKindRemoved},
+    {"arc with ratio 0", [](Appender& a) { a.A_Arc(0, 0, 2.0, 0, 90, 0.0, 0); }, jww::kKindArc},
+    {"arc of radius 0", [](Appender& a) { a.A_Arc(0, 0, 0.0, 0, 90, 1.0, 0); }, jww::kKindRemoved},
+    {"text", [](Appender& a) { a.A_Text(0, 0, 0, 2e-10, 0, u"x"); }, jww::kKindText},
     {"text without direction", [](Appender& a) { a.A_Text(0, 0, 0, 9e-11, -9e-11, u"x"); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"text of blanks and ideographic spaces",
-     [](Appender& a) { a.A_Text(0, 0, 0, 1, 0, u" \u3000 \t\r\n"); }, kKindRemoved},
-    {"empty text", [](Appender& a) { a.A_Text(0, 0, 0, 1, 0, u""); }, kKindRemoved},
-    {"dimension", [](Appender& a) { a.A_Dim(0, 0, 3, 4, 0, 0, 1, 0, u""); }, kKindDim},
+     [](Appender& a) { a.A_Text(0, 0, 0, 1, 0, u" \u3000 \t\r\n"); }, jww::kKindRemoved},
+    {"empty text", [](Appender& a) { a.A_Text(0, 0, 0, 1, 0, u""); }, jww::kKindRemoved},
+    {"dimension", [](Appender& a) { a.A_Dim(0, 0, 3, 4, 0, 0, 1, 0, u""); }, jww::kKindDim},
     {"dimension line of length 0",
-     [](Appender& a) { a.A_Dim(1, 1, 1 + 5e-11, 1, 0, 0, 1, 0, u"5"); }, kKindRemoved},
+     [](Appender& a) { a.A_Dim(1, 1, 1 + 5e-11, 1, 0, 0, 1, 0, u"5"); }, jww::kKindRemoved},
     {"dimension text without direction", [](Appender& a) { a.A_Dim(0, 0, 3, 4, 5, 5, 0, 0, u"5"); },
-     kKindRemoved},
-    {"2-point solid", [](Appender& a) { a.A_Solid2(0, 0, 0, 1); }, kKindSolid2},
-    {"2-point solid of one point", [](Appender& a) { a.A_Solid2(0, 1, 5e-11, 1); }, kKindRemoved},
-    {"3-point solid", [](Appender& a) { a.A_Solid3(0, 0, 1, 0, 0, 1); }, kKindSolid3},
+     jww::kKindRemoved},
+    {"2-point solid", [](Appender& a) { a.A_Solid2(0, 0, 0, 1); }, jww::kKindSolid2},
+    {"2-point solid of one point", [](Appender& a) { a.A_Solid2(0, 1, 5e-11, 1); },
+     jww::kKindRemoved},
+    {"3-point solid", [](Appender& a) { a.A_Solid3(0, 0, 1, 0, 0, 1); }, jww::kKindSolid3},
     {"3-point solid, points 1 and 2 equal", [](Appender& a) { a.A_Solid3(0, 0, 0, 0, 0, 1); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"3-point solid, points 2 and 3 equal", [](Appender& a) { a.A_Solid3(0, 0, 1, 0, 1, 0); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"3-point solid, points 3 and 1 equal", [](Appender& a) { a.A_Solid3(0, 0, 1, 0, 0, 0); },
-     kKindRemoved},
-    {"4-point solid", [](Appender& a) { a.A_Solid4(0, 0, 1, 0, 1, 1, 0, 1); }, kKindSolid4},
-    {"circular solid", [](Appender& a) { a.A_SolidC(0, 0, 1, 1, 0, 0, 90, -1); }, kKindSolidC},
+     jww::kKindRemoved},
+    {"4-point solid", [](Appender& a) { a.A_Solid4(0, 0, 1, 0, 1, 1, 0, 1); }, jww::kKindSolid4},
+    {"circular solid", [](Appender& a) { a.A_SolidC(0, 0, 1, 1, 0, 0, 90, -1); }, jww::kKindSolidC},
     {"circular solid with code 1", [](Appender& a) { a.A_SolidC(0, 0, 1, 1, 0, 0, 90, 1); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"circular solid with ratio 0", [](Appender& a) { a.A_SolidC(0, 0, 1, 0, 0, 0, 90, 0); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"circular solid of radius 0", [](Appender& a) { a.A_SolidC(0, 0, 0, 1, 0, 0, 90, 0); },
-     kKindRemoved},
-    {"se solid", [](Appender& a) { a.A_SolidD(0, 0, 1, -1, 0, 0, 90, 100); }, kKindSolidE},
+     jww::kKindRemoved},
+    {"se solid", [](Appender& a) { a.A_SolidD(0, 0, 1, -1, 0, 0, 90, 100); }, jww::kKindSolidE},
     {"se solid with code 5", [](Appender& a) { a.A_SolidD(0, 0, 1, 1, 0, 0, 90, 5); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"se solid with code -1", [](Appender& a) { a.A_SolidD(0, 0, 1, 1, 0, 0, 90, -1); },
-     kKindRemoved},
-    {"ring solid", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 1); }, kKindSolidO},
+     jww::kKindRemoved},
+    {"ring solid", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 1); }, jww::kKindSolidO},
     {"ring solid, inner radius equal", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 2); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"ring solid, inner radius 5e-11 short of outer",
-     [](Appender& a) { a.A_SolidO(0, 0, 1.0, 1, 0, 0, 90, 1.0 - 5e-11); }, kKindRemoved},
+     [](Appender& a) { a.A_SolidO(0, 0, 1.0, 1, 0, 0, 90, 1.0 - 5e-11); }, jww::kKindRemoved},
     {"ring solid, inner radius 0", [](Appender& a) { a.A_SolidO(0, 0, 2, 1, 0, 0, 90, 0); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"ring solid with ratio 0", [](Appender& a) { a.A_SolidO(0, 0, 2, 0, 0, 0, 90, 1); },
-     kKindRemoved},
-    {"sg solid", [](Appender& a) { a.A_SolidG(0, 0, 2, 1, 0, 0, 90, 1); }, kKindSolidG},
+     jww::kKindRemoved},
+    {"sg solid", [](Appender& a) { a.A_SolidG(0, 0, 2, 1, 0, 0, 90, 1); }, jww::kKindSolidG},
     {"sg solid, inner radius above outer", [](Appender& a) { a.A_SolidG(0, 0, 2, 1, 0, 0, 90, 3); },
-     kKindRemoved},
+     jww::kKindRemoved},
     {"sg solid of radius 0", [](Appender& a) { a.A_SolidG(0, 0, 0, 1, 0, 0, 90, -1); },
-     kKindRemoved},
+     jww::kKindRemoved},
 };
 
 // Every append in both overloads: what a refused geometry leaves (nothing),
@@ -391,10 +395,10 @@ TEST(AppendEntities, GeometryTestsAndAttributesInBothOverloads)
             SetDistinctWorkingAttributes(jg);
             Appender appender(jg, at);
             c.call(appender);
-            if (c.kind == kKindRemoved) {
+            if (c.kind == jww::kKindRemoved) {
                 EXPECT_EQ(jg.EntN, 0);
                 EXPECT_TRUE(jg.EntNo.empty());
-                for (int32_t kind = kKindLine; kind <= kKindSolidG; ++kind)
+                for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind)
                     EXPECT_EQ(CountOf(jg, kind), 0) << "kind " << kind;
                 continue;
             }
@@ -417,7 +421,7 @@ TEST(AppendEntities, OrderListIndexesEachKindInAppendOrder)
     jg.A_Ten(1, 1);
     ASSERT_EQ(jg.EntN, 4);
     const std::pair<int32_t, int32_t> expected[] = {
-        {kKindCircle, 0}, {kKindLine, 0}, {kKindCircle, 1}, {kKindPoint, 0}};
+        {jww::kKindCircle, 0}, {jww::kKindLine, 0}, {jww::kKindCircle, 1}, {jww::kKindPoint, 0}};
     for (int32_t i = 0; i < jg.EntN; ++i) {
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].yn, expected[i].first) << i;
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].no, expected[i].second) << i;
@@ -525,14 +529,14 @@ TEST(AppendSolid4, CoincidentCornersReduceTheSolid)
         int32_t kind;
         std::vector<double> corners;  // x1, y1, x2, y2, ... of what was added
     } cases[] = {
-        {"four corners", {0, 1, 1, 0}, {0, 0, 1, 1}, kKindSolid4, {0, 0, 1, 0, 1, 1, 0, 1}},
-        {"p1 = p2", {0, n, 1, 0}, {0, n, 1, 1}, kKindSolid3, {0, 0, 1, 1, 0, 1}},
-        {"p1 = p3", {0, 1, n, 0}, {0, 0, 0, 1}, kKindRemoved, {}},
-        {"p1 = p4", {0, 1, 1, n}, {0, 0, 1, n}, kKindSolid3, {0, 0, 1, 0, 1, 1}},
-        {"p2 = p3", {0, 1, 1, 0}, {0, 0, n, 1}, kKindSolid3, {0, 0, 1, 0, 0, 1}},
-        {"p2 = p4", {0, 1, 1, 1}, {0, 0, 1, n}, kKindRemoved, {}},
-        {"p3 = p4", {0, 1, 1, 1}, {0, 0, 1, 1 + n}, kKindSolid3, {0, 0, 1, 0, 1, 1}},
-        {"p1 = p2 and p3 = p4", {0, n, 1, 1}, {0, 0, 1, 1}, kKindRemoved, {}},
+        {"four corners", {0, 1, 1, 0}, {0, 0, 1, 1}, jww::kKindSolid4, {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"p1 = p2", {0, n, 1, 0}, {0, n, 1, 1}, jww::kKindSolid3, {0, 0, 1, 1, 0, 1}},
+        {"p1 = p3", {0, 1, n, 0}, {0, 0, 0, 1}, jww::kKindRemoved, {}},
+        {"p1 = p4", {0, 1, 1, n}, {0, 0, 1, n}, jww::kKindSolid3, {0, 0, 1, 0, 1, 1}},
+        {"p2 = p3", {0, 1, 1, 0}, {0, 0, n, 1}, jww::kKindSolid3, {0, 0, 1, 0, 0, 1}},
+        {"p2 = p4", {0, 1, 1, 1}, {0, 0, 1, n}, jww::kKindRemoved, {}},
+        {"p3 = p4", {0, 1, 1, 1}, {0, 0, 1, 1 + n}, jww::kKindSolid3, {0, 0, 1, 0, 1, 1}},
+        {"p1 = p2 and p3 = p4", {0, n, 1, 1}, {0, 0, 1, 1}, jww::kKindRemoved, {}},
     };
     for (const auto& c : cases) {
         for (const TJwwEntAttr* at : {static_cast<const TJwwEntAttr*>(nullptr), &kExplicit}) {
@@ -541,7 +545,7 @@ TEST(AppendSolid4, CoincidentCornersReduceTheSolid)
             SetDistinctWorkingAttributes(jg);
             Appender(jg, at).A_Solid4(c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], c.x[3],
                                       c.y[3]);
-            if (c.kind == kKindRemoved) {
+            if (c.kind == jww::kKindRemoved) {
                 EXPECT_EQ(jg.EntN, 0);
                 EXPECT_EQ(jg.EntSld3N + jg.EntSld4N, 0);
                 continue;
@@ -551,7 +555,7 @@ TEST(AppendSolid4, CoincidentCornersReduceTheSolid)
             EXPECT_EQ(jg.EntSld3N + jg.EntSld4N, 1);
             EXPECT_EQ(AttOf(jg, jg.EntNo[0]), at ? *at : WorkingAttributesFor(c.kind));
             std::vector<double> stored;
-            if (c.kind == kKindSolid3) {
+            if (c.kind == jww::kKindSolid3) {
                 const TJwwEntSld3& s = jg.EntSld3[0];
                 stored = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
             } else {
@@ -616,7 +620,7 @@ TEST(AppendDim, RecordHoldsLineAndText)
     jg.A_Dim(1, 2, 4, 6, 7, 8, 9, 10, u" 12.5");
     ASSERT_EQ(jg.EntDimN, 1);
     const TJwwEntDim& dim = jg.EntDim[0];
-    EXPECT_EQ(dim.att, WorkingAttributesFor(kKindDim));
+    EXPECT_EQ(dim.att, WorkingAttributesFor(jww::kKindDim));
     EXPECT_EQ(dim.lin.att, dim.att);
     EXPECT_EQ(dim.lin.CrvNo, 0);
     EXPECT_EQ((std::vector<double>{dim.lin.x1, dim.lin.y1, dim.lin.x2, dim.lin.y2}),
@@ -703,7 +707,7 @@ constexpr int32_t kBlock = 1000;
 TEST(AppendGrowth, ExplicitAttributesFromTheStoreSurviveReallocation)
 {
     for (const GeometryCase& c : kGeometryCases) {
-        if (c.kind == kKindRemoved) continue;
+        if (c.kind == jww::kKindRemoved) continue;
         SCOPED_TRACE(c.what);
         TJGdata jg;
         Appender explicitly(jg, &kExplicit);

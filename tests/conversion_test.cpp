@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -214,6 +215,25 @@ TEST_F(WriteAnswerTest, DeleteCommandThenTheStoreWithTheNewMarkersLast)
     EXPECT_EQ(status.shown.back(), kStatusWriting);
 }
 
+// A polyline goes back as the block that it came in, after the other
+// entities, not as loose segments that the host would no longer join.
+TEST_F(WriteAnswerTest, PolylinesGoBackAsBlocksAfterTheOtherEntities)
+{
+    jg.OpenTempText("pt 1 2\r\npl\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n20 0 30 0\r\n");
+    jg.S_Init();
+
+    ConvertPointsToMarkers(jg, {-3, 1, true}, folder.ExchangeFile(), [](std::u16string_view) {});
+
+    const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
+    const auto polyline = std::find(lines.begin(), lines.end(), "pl");
+    ASSERT_NE(polyline, lines.end()) << "no polyline block in the answer";
+    EXPECT_EQ(std::vector<std::string>(polyline, polyline + 5),
+              (std::vector<std::string>{"pl", "0 0 10 0", "10 0 10 10", "10 10 0 10", "#"}));
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())),
+              (std::vector<std::string>{"20 0 30 0", "pt 1 2 1 0 -3", "0 0 10 0", "10 0 10 10",
+                                        "10 10 0 10"}));
+}
+
 TEST_F(WriteAnswerTest, EscDuringTheOutputLeavesNoDeleteCommand)
 {
     for (int i = 0; i < 250; ++i) store.Point(i, 1);
@@ -276,7 +296,7 @@ TEST(AppendGrowth, AppendAfterTheConversionStaysWithinTheArrays)
     EXPECT_GE(jg.EntMark.size(), 4u);
     EXPECT_GE(jg.EntNo.size(), 7u);
     const std::pair<int32_t, int32_t> tail[] = {
-        {kKindMark, 1}, {kKindMark, 2}, {kKindMark, 3}, {kKindLine, 0}};
+        {jww::kKindMark, 1}, {jww::kKindMark, 2}, {jww::kKindMark, 3}, {jww::kKindLine, 0}};
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].yn, tail[i].first) << i;
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i) + 3].no, tail[i].second) << i;

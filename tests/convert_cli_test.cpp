@@ -59,9 +59,9 @@ std::string DialogAnswer(std::string_view selection, int32_t kind, std::u16strin
     WriteBytes(folder.ExchangePath(), selection);
     FakeDialog dialog(folder);
     dialog.form.FormShow();
-    dialog.view.kindIndex = kind;
-    dialog.view.scaleText = scale;
-    dialog.view.restyle = restyle;
+    dialog.view.settings.marker.kindIndex = kind;
+    dialog.view.settings.marker.scaleText = scale;
+    dialog.view.settings.marker.restyle = restyle;
     dialog.form.Button1Click();
     return ReadBytes(folder.ExchangePath());
 }

@@ -42,16 +42,16 @@ TEST(GeneratedSelection, EveryEntityArrivesInOrder)
 
     ASSERT_EQ(jg.EntN, kEntities);
     // Each kind's records are numbered in the order in which they arrived.
-    std::array<int32_t, kKindSolidG + 1> seen{};
+    std::array<int32_t, jww::kKindSolidG + 1> seen{};
     for (int32_t i = 0; i < jg.EntN; ++i) {
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
-        ASSERT_GE(entry.yn, kKindLine);
-        ASSERT_LE(entry.yn, kKindSolidG);
+        ASSERT_GE(entry.yn, jww::kKindLine);
+        ASSERT_LE(entry.yn, jww::kKindSolidG);
         ASSERT_EQ(entry.no, seen[static_cast<std::size_t>(entry.yn)]++) << "entry " << i;
     }
-    EXPECT_EQ(seen[kKindLine], jg.EntLineN);
-    EXPECT_EQ(seen[kKindText], jg.EntTextN);
-    EXPECT_EQ(seen[kKindDim], jg.EntDimN);
+    EXPECT_EQ(seen[jww::kKindLine], jg.EntLineN);
+    EXPECT_EQ(seen[jww::kKindText], jg.EntTextN);
+    EXPECT_EQ(seen[jww::kKindDim], jg.EntDimN);
     EXPECT_GT(jg.EntLineN, 1000);
     EXPECT_GT(jg.EntTextN, 1000);
 }

@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/language.h"
 #include "platform/path.h"
 #include "platform/save_file.h"
 #include "platform/text_file.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -277,6 +280,74 @@ TEST(CodePage, FollowsTheLocaleLanguageAsWindowsDoes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::CodePageForLocale(c.locale), c.codePage) << c.locale;
+}
+#endif
+
+TEST(Language, JapaneseForJapaneseLocalesOnly)
+{
+    using platform::Language;
+    for (const char* locale : {"ja_JP.UTF-8", "ja", "ja_JP.eucJP", "ja.SJIS", "ja@x"})
+        EXPECT_EQ(platform::LanguageOfLocale(locale), Language::Japanese) << locale;
+    for (const char* locale : {"en_US.UTF-8", "C", "POSIX", "", "jav_ID", "j", "de_DE@euro"})
+        EXPECT_EQ(platform::LanguageOfLocale(locale), Language::English) << locale;
+}
+
+#ifndef _WIN32
+// The variables, set for one scope each and restored when it ends.
+class LocaleVariables {
+public:
+    LocaleVariables()
+    {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            const char* value = std::getenv(kNames[i]);
+            saved_[i] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+    }
+    ~LocaleVariables()
+    {
+        for (std::size_t i = 0; i < kNames.size(); ++i) Set(kNames[i], saved_[i]);
+    }
+    LocaleVariables(const LocaleVariables&) = delete;
+    LocaleVariables& operator=(const LocaleVariables&) = delete;
+
+    static void Set(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    static constexpr std::array<const char*, 3> kNames = {"LC_ALL", "LC_MESSAGES", "LANG"};
+
+private:
+    std::array<std::optional<std::string>, 3> saved_;
+};
+
+TEST(Language, FollowsTheLocaleOfMessagesByItsPrecedence)
+{
+    using platform::Language;
+    const LocaleVariables scope;
+    const struct {
+        std::optional<std::string> all, messages, lang;
+        Language expected;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "ja_JP.UTF-8", Language::Japanese},
+        {std::nullopt, "C", "ja_JP.UTF-8", Language::English},
+        {std::nullopt, "ja_JP.UTF-8", "C", Language::Japanese},
+        {"en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::English},
+        {"ja_JP.UTF-8", "C", std::nullopt, Language::Japanese},
+        {"", "", "ja_JP.UTF-8", Language::Japanese},
+        {std::nullopt, std::nullopt, std::nullopt, Language::English},
+    };
+    for (const auto& c : cases) {
+        LocaleVariables::Set("LC_ALL", c.all);
+        LocaleVariables::Set("LC_MESSAGES", c.messages);
+        LocaleVariables::Set("LANG", c.lang);
+        EXPECT_EQ(platform::UserLanguage(), c.expected)
+            << c.all.value_or("-") << " " << c.messages.value_or("-") << " "
+            << c.lang.value_or("-");
+    }
 }
 #endif
 

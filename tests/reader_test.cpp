@@ -67,9 +67,9 @@ const T& At(const std::vector<T>& array, int32_t i)
 std::string DescribeEntity(const TJGdata& jg, const TJwwEntNo& e)
 {
     std::string out = Join("kind", e.yn);
-    VisitEntry(
+    jww::VisitEntry(
         jg, e,
-        Overloaded{
+        jww::Overloaded{
             [&](const TJwwEntLine& r, auto) { out = DescribeLine(r); },
             [&](const TJwwEntCircle& r, auto) { out = Join("circle", r.cx, r.cy, r.cr); },
             [&](const TJwwEntArc& r, auto) {
@@ -95,12 +95,12 @@ std::string DescribeEntity(const TJGdata& jg, const TJwwEntNo& e)
                 out = Join("solid4 col", r.Color, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
             },
             [&](const TJwwEntSldC& r, auto kind) {
-                out = Join(kind == kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy, r.cr,
-                           r.he, r.ka, r.sa, r.da, "fl", r.fl);
+                out = Join(kind == jww::kKindSolidC ? "sc col" : "se col", r.Color, r.cx, r.cy,
+                           r.cr, r.he, r.ka, r.sa, r.da, "fl", r.fl);
             },
             [&](const TJwwEntSldD& r, auto kind) {
-                out = Join(kind == kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy, r.cr,
-                           r.he, r.ka, r.sa, r.da, "ri", r.ri);
+                out = Join(kind == jww::kKindSolidO ? "so col" : "sg col", r.Color, r.cx, r.cy,
+                           r.cr, r.he, r.ka, r.sa, r.da, "ri", r.ri);
             },
         });
     return out;
@@ -153,13 +153,13 @@ std::string DescribeHeader(const TJGdata& jg)
 void ExpectConsistent(const TJGdata& jg)
 {
     int32_t total = 0;
-    for (int32_t yn = kKindLine; yn <= kKindSolidG; ++yn)
-        VisitKind(jg, yn, [&](int32_t count, const auto&, auto) { total += count; });
+    for (int32_t yn = jww::kKindLine; yn <= jww::kKindSolidG; ++yn)
+        jww::VisitKind(jg, yn, [&](int32_t count, const auto&, auto) { total += count; });
     EXPECT_EQ(total, jg.EntN);
     ASSERT_LE(static_cast<std::size_t>(jg.EntN), jg.EntNo.size());
     for (int32_t i = 0; i < jg.EntN; ++i) {
         bool found = false;
-        VisitEntry(jg, At(jg.EntNo, i), [&](const auto&, auto) { found = true; });
+        jww::VisitEntry(jg, At(jg.EntNo, i), [&](const auto&, auto) { found = true; });
         ASSERT_TRUE(found) << "entry " << i;
     }
 }
@@ -613,8 +613,11 @@ TEST_F(Reader, ListsEntitiesInArrivalOrder)
 {
     Read({"ci 0 0 1", "ci 0 0 2", "0 0 1 1", "pt 5 5", "ci 0 0 3"});
     ASSERT_EQ(jg.EntN, 5);
-    const std::pair<int32_t, int32_t> expected[] = {
-        {kKindCircle, 0}, {kKindCircle, 1}, {kKindLine, 0}, {kKindPoint, 0}, {kKindCircle, 2}};
+    const std::pair<int32_t, int32_t> expected[] = {{jww::kKindCircle, 0},
+                                                    {jww::kKindCircle, 1},
+                                                    {jww::kKindLine, 0},
+                                                    {jww::kKindPoint, 0},
+                                                    {jww::kKindCircle, 2}};
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].yn, expected[i].first);
         EXPECT_EQ(jg.EntNo[static_cast<std::size_t>(i)].no, expected[i].second);
@@ -679,16 +682,18 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
     for (const auto& word : words) lines.insert(lines.end(), word.count, word.line);
     Read(lines);
     const std::pair<int32_t, std::size_t> rooms[] = {
-        {kKindLine, 6},    {kKindCircle, 5},  {kKindArc, 4},     {kKindText, 15},
-        {kKindPoint, 6},   {kKindMark, 5},    {kKindDim, 2},     {kKindBlock, 8},
-        {kKindSolid2, 9},  {kKindSolid3, 6},  {kKindSolid4, 3},  {kKindSolidC, 10},
-        {kKindSolidE, 11}, {kKindSolidO, 12}, {kKindSolidG, 13},
+        {jww::kKindLine, 6},    {jww::kKindCircle, 5},  {jww::kKindArc, 4},
+        {jww::kKindText, 15},   {jww::kKindPoint, 6},   {jww::kKindMark, 5},
+        {jww::kKindDim, 2},     {jww::kKindBlock, 8},   {jww::kKindSolid2, 9},
+        {jww::kKindSolid3, 6},  {jww::kKindSolid4, 3},  {jww::kKindSolidC, 10},
+        {jww::kKindSolidE, 11}, {jww::kKindSolidO, 12}, {jww::kKindSolidG, 13},
     };
     for (const auto& [kind, room] : rooms) {
-        VisitKind(jg, kind, [&, kind = kind, room = room](int32_t count, const auto& array, auto) {
-            EXPECT_EQ(array.capacity(), room) << "kind " << kind;
-            EXPECT_EQ(static_cast<std::size_t>(count), room) << "kind " << kind;
-        });
+        jww::VisitKind(jg, kind,
+                       [&, kind = kind, room = room](int32_t count, const auto& array, auto) {
+                           EXPECT_EQ(array.capacity(), room) << "kind " << kind;
+                           EXPECT_EQ(static_cast<std::size_t>(count), room) << "kind " << kind;
+                       });
     }
     EXPECT_EQ(jg.EntNo.capacity(), 115u);
     EXPECT_EQ(jg.EntN, 115);

@@ -131,7 +131,7 @@ struct CarriedEntity {
     }
     void operator()(const TJwwEntSldC& e, auto kind)
     {
-        const bool e13 = kind == kKindSolidE;
+        const bool e13 = kind == jww::kKindSolidE;
         c.Add(e13 ? "se" : "sc", 0).Place(e.att).SolidColour(e.att, e.Color);
         if (e13) c.Width(e.att);
         c.Flags(e.att).Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da);
@@ -139,7 +139,7 @@ struct CarriedEntity {
     }
     void operator()(const TJwwEntSldD& e, auto kind)
     {
-        const bool g = kind == kKindSolidG;
+        const bool g = kind == jww::kKindSolidG;
         c.Add(g ? "sg" : "so", 0).Place(e.att).SolidColour(e.att, e.Color).Flags(e.att);
         c.Add(e.cx).Add(e.cy).Add(e.cr).Add(e.he).Add(e.ka).Add(e.sa).Add(e.da).Add(e.ri);
     }
@@ -151,7 +151,7 @@ std::vector<std::string> CarriedEntities(const TJGdata& jg)
     std::vector<std::string> entities;
     for (int32_t i = 0; i < jg.EntN; ++i) {
         Carried c(jg.WidF);
-        VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)], CarriedEntity{c});
+        jww::VisitEntry(jg, jg.EntNo[static_cast<std::size_t>(i)], CarriedEntity{c});
         std::string carried = c.Take();
         if (!carried.empty()) entities.push_back(std::move(carried));
     }

@@ -101,7 +101,7 @@ const Saver kSettingsFile{
     [](const ToolFolder& folder, int version) {
         FakeDialog dialog{folder};
         dialog.form.FormShow();
-        dialog.view.left = version;
+        dialog.view.settings.left = version;
         dialog.form.SaveDatFile();
         return true;
     }};

@@ -11,19 +11,7 @@
 
 namespace {
 
-struct Settings {
-    int32_t left, top, kind;
-    std::string scale;
-    bool restyle;
-    friend bool operator==(const Settings&, const Settings&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Settings& s)
-    {
-        return out << s.left << ", " << s.top << ", " << s.kind << ", \"" << s.scale << "\", "
-                   << s.restyle;
-    }
-};
-
-const Settings kDefaults{50, 50, 2, "1", true};
+const DialogSettings kDefaults{50, 50, {2, u"1", true}};
 
 // `text` with its byte-order mark, in either byte order.
 std::string Utf16Bytes(std::u16string_view text, bool bigEndian)
@@ -36,24 +24,17 @@ std::string Utf16Bytes(std::u16string_view text, bool bigEndian)
     return bytes;
 }
 
-Settings Opened(const FakeFormView& view)
-{
-    return Settings{view.left, view.top, view.kindIndex, U8(view.scaleText), view.restyle};
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // Garbage in the controls shows which settings the file did not set.
-        view().left = view().top = view().kindIndex = 99;
-        view().scaleText = u"garbage";
-        view().restyle = false;
+        view().settings = DialogSettings{99, 99, {99, u"garbage", false}};
     }
-    Settings Open()
+    DialogSettings Open()
     {
         dialog.form.FormShow();
-        return Opened(view());
+        return view().settings;
     }
     FakeFormView& view() { return dialog.view; }
 
@@ -81,27 +62,27 @@ TEST_F(SettingsTest, EachLineSetsOneSetting)
 {
     const struct {
         const char* file;
-        Settings expected;
+        DialogSettings expected;
     } cases[] = {
         {"\xEF\xBB\xBF"
          "100\r\n200\r\n",
-         {100, 200, 2, "1", true}},
-        {"1\r\n2\r\n9\r\n", {1, 2, 6, "1", true}},
-        {"1\r\n2\r\n-5\r\n", {1, 2, -1, "1", true}},
-        {"1\r\n2\r\nabc\r\n", {1, 2, 0, "1", true}},
-        {"x\r\n\r\n3\r\n\r\n1\r\n", {0, 0, 3, "", true}},
-        {"1\r\n2\r\n3\r\n 2.50 \r\n", {1, 2, 3, " 2.50 ", true}},
-        {"1\n2\n3\nabc\nfalse\n", {1, 2, 3, "abc", false}},
-        {"1\r2\r3\r4\rtrue", {1, 2, 3, "4", true}},
-        {"1\r\n2\r\n3\r\n4\r\nON\r\n", {1, 2, 3, "4", true}},
-        {"1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n", {1, 2, 3, "4", false}},  // no mark: ANSI
+         {100, 200, {2, u"1", true}}},
+        {"1\r\n2\r\n9\r\n", {1, 2, {6, u"1", true}}},
+        {"1\r\n2\r\n-5\r\n", {1, 2, {-1, u"1", true}}},
+        {"1\r\n2\r\nabc\r\n", {1, 2, {0, u"1", true}}},
+        {"x\r\n\r\n3\r\n\r\n1\r\n", {0, 0, {3, u"", true}}},
+        {"1\r\n2\r\n3\r\n 2.50 \r\n", {1, 2, {3, u" 2.50 ", true}}},
+        {"1\n2\n3\nabc\nfalse\n", {1, 2, {3, u"abc", false}}},
+        {"1\r2\r3\r4\rtrue", {1, 2, {3, u"4", true}}},
+        {"1\r\n2\r\n3\r\n4\r\nON\r\n", {1, 2, {3, u"4", true}}},
+        {"1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n", {1, 2, {3, u"4", false}}},  // no mark: ANSI
         {"\xEF\xBB\xBF"
          "1\r\n2\r\n3\r\n4\r\n\xEF\xBC\x91\r\n",
-         {1, 2, 3, "4", true}},
-        {"1\r\n2\r\n3\r\n4\r\nno\r\n", {1, 2, 3, "4", false}},
-        {"1\r\n2\r\n3\r\n4\r\n\r\n", {1, 2, 3, "4", false}},
-        {"-2147483648\r\n$7FFFFFFF\r\n2147483647\r\n", {INT32_MIN, INT32_MAX, 6, "1", true}},
-        {"1\r\n2\r\n3\r\n4\r\n1\r\nextra\r\n7\r\n", {1, 2, 3, "4", true}},
+         {1, 2, {3, u"4", true}}},
+        {"1\r\n2\r\n3\r\n4\r\nno\r\n", {1, 2, {3, u"4", false}}},
+        {"1\r\n2\r\n3\r\n4\r\n\r\n", {1, 2, {3, u"4", false}}},
+        {"-2147483648\r\n$7FFFFFFF\r\n2147483647\r\n", {INT32_MIN, INT32_MAX, {6, u"1", true}}},
+        {"1\r\n2\r\n3\r\n4\r\n1\r\nextra\r\n7\r\n", {1, 2, {3, u"4", true}}},
         {"", kDefaults},
     };
     for (const auto& c : cases) {
@@ -109,7 +90,7 @@ TEST_F(SettingsTest, EachLineSetsOneSetting)
         FakeDialog d(other);
         WriteBytes(other.SettingsPath(), c.file);
         d.form.FormShow();
-        EXPECT_EQ(Opened(d.view), c.expected) << '"' << c.file << '"';
+        EXPECT_EQ(d.view.settings, c.expected) << '"' << c.file << '"';
     }
 }
 
@@ -129,7 +110,7 @@ TEST_F(SettingsTest, ReadsUtf16AndTheAnsiCodePage)
         FakeDialog d(other);
         WriteBytes(other.SettingsPath(), c.file);
         d.form.FormShow();
-        EXPECT_EQ(Opened(d.view), (Settings{7, 8, 4, "倍", true})) << c.name;
+        EXPECT_EQ(d.view.settings, (DialogSettings{7, 8, {4, u"倍", true}})) << c.name;
     }
 }
 
@@ -140,16 +121,16 @@ TEST_F(SettingsTest, SavesFiveLinesInUtf8WithTheMarkOnEveryClose)
 {
     WriteBytes(folder.SettingsPath(), "1\r\n2\r\n3\r\n4\r\n1\r\nextra\r\n7\r\n");
     Open();
-    view().left = -32;
-    view().kindIndex = -1;
-    view().scaleText = u"倍率 x";
-    view().restyle = false;
+    view().settings.left = -32;
+    view().settings.marker.kindIndex = -1;
+    view().settings.marker.scaleText = u"倍率 x";
+    view().settings.marker.restyle = false;
     dialog.form.Button2Click();
     EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("-32", "2", "-1", "倍率 x", "0"));
 
     FakeDialog next(folder);
     next.form.FormShow();
-    EXPECT_EQ(Opened(next.view), (Settings{-32, 2, -1, "倍率 x", false}));
+    EXPECT_EQ(next.view.settings, (DialogSettings{-32, 2, {-1, u"倍率 x", false}}));
 }
 
 TEST_F(SettingsTest, DefaultsAreSavedAsTheFiveDefaultLines)

@@ -43,17 +43,17 @@ TJwwEntAttr Att(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp = 1, int32_t
 void PutLine(TJGdata& jg, const TJwwEntAttr& att, double x1, double y1, double x2, double y2,
              int32_t crvNo = 0)
 {
-    Put(jg, kKindLine, jg.EntLineN, jg.EntLine) = TJwwEntLine{att, crvNo, x1, y1, x2, y2};
+    Put(jg, jww::kKindLine, jg.EntLineN, jg.EntLine) = TJwwEntLine{att, crvNo, x1, y1, x2, y2};
 }
 
 void PutCircle(TJGdata& jg, const TJwwEntAttr& att, double cx, double cy, double cr)
 {
-    Put(jg, kKindCircle, jg.EntCircN, jg.EntCirc) = TJwwEntCircle{att, cx, cy, cr};
+    Put(jg, jww::kKindCircle, jg.EntCircN, jg.EntCirc) = TJwwEntCircle{att, cx, cy, cr};
 }
 
 void PutPoint(TJGdata& jg, const TJwwEntAttr& att, double px, double py)
 {
-    Put(jg, kKindPoint, jg.EntPntN, jg.EntPnt) = TJwwEntPnt{att, px, py};
+    Put(jg, jww::kKindPoint, jg.EntPntN, jg.EntPnt) = TJwwEntPnt{att, px, py};
 }
 
 TJwwEntText Text(const TJwwEntAttr& att, int32_t no, int32_t cc, int32_t cn, double mw, double mh,
@@ -121,30 +121,32 @@ TEST(StoreOutput, EveryKindWithItsOwnAttributes)
     jg.SendMem(u"hd");
     PutLine(jg, Att(1, 2, 3, 2, 4, 1), 0, 0, 1, 0, 7);
     PutCircle(jg, Att(1, 2, 3, 2, 4), 0, 0, 5);
-    Put(jg, kKindArc, jg.EntArcN, jg.EntArc) = TJwwEntArc{Att(1, 2, 5, 2, 4), 0, 0, 5, 0, 90, 1, 0};
-    Put(jg, kKindText, jg.EntTextN, jg.EntText) =
+    Put(jg, jww::kKindArc, jg.EntArcN, jg.EntArc) =
+        TJwwEntArc{Att(1, 2, 5, 2, 4), 0, 0, 5, 0, 90, 1, 0};
+    Put(jg, jww::kKindText, jg.EntTextN, jg.EntText) =
         Text(Att(1, 3, 2), 1, 2, 3, 9, 9, 9, u"F", u"abc");
     PutPoint(jg, Att(1, 3, 4, 1, 6), 1, 2);
-    Put(jg, kKindMark, jg.EntMarkN, jg.EntMark) = TJwwEntMark{Att(1, 3, 4, 1, 6), 3, 4, 2, 0, 3};
-    TJwwEntDim& dim = Put(jg, kKindDim, jg.EntDimN, jg.EntDim);
+    Put(jg, jww::kKindMark, jg.EntMarkN, jg.EntMark) =
+        TJwwEntMark{Att(1, 3, 4, 1, 6), 3, 4, 2, 0, 3};
+    TJwwEntDim& dim = Put(jg, jww::kKindDim, jg.EntDimN, jg.EntDim);
     dim.att = Att(2, 0, 9, 9, 9, 2);
     dim.lin = TJwwEntLine{Att(9, 9, 5, 3, 1), 0, 0, 0, 3, 4};
     dim.txt = Text(Att(9, 9, 6), 2, 0, 0, 2.5, 2.5, 0, u"F", u"");
-    Put(jg, kKindBlock, jg.EntBlkN, jg.EntBlk) = TJwwEntBlk{Att(2, 0, 1), 5, 5, u"B"};
-    GrowByOne(jg.EntN, jg.EntNo) = TJwwEntNo{kKindRemoved, 0};
-    Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) =
+    Put(jg, jww::kKindBlock, jg.EntBlkN, jg.EntBlk) = TJwwEntBlk{Att(2, 0, 1), 5, 5, u"B"};
+    GrowByOne(jg.EntN, jg.EntNo) = TJwwEntNo{jww::kKindRemoved, 0};
+    Put(jg, jww::kKindSolid2, jg.EntSld2N, jg.EntSld2) =
         TJwwEntSld2{Att(2, 0, 10, 1, 9), 255, 0, 0, 1, 1};
-    Put(jg, kKindSolid3, jg.EntSld3N, jg.EntSld3) =
+    Put(jg, jww::kKindSolid3, jg.EntSld3N, jg.EntSld3) =
         TJwwEntSld3{Att(2, 0, 10, 1, 50), 255, 0, 0, 1, 0, 0, 1};
-    Put(jg, kKindSolidE, jg.EntSldEN, jg.EntSldE) =
+    Put(jg, jww::kKindSolidE, jg.EntSldEN, jg.EntSldE) =
         TJwwEntSldC{Att(2, 0, 4, 1, 50), 0, 0, 0, 1, 1, 0, 0, 0, 100};
-    Put(jg, kKindSolid4, jg.EntSld4N, jg.EntSld4) =
+    Put(jg, jww::kKindSolid4, jg.EntSld4N, jg.EntSld4) =
         TJwwEntSld4{Att(2, 0, 4, 1, 60), 0, 0, 0, 1, 0, 1, 1, 0, 1};
-    Put(jg, kKindSolidC, jg.EntSldCN, jg.EntSldC) =
+    Put(jg, jww::kKindSolidC, jg.EntSldCN, jg.EntSldC) =
         TJwwEntSldC{Att(2, 0, 10, 1, 60), 65280, 0, 0, 1, 1, 0, 0, 0, 5};
-    Put(jg, kKindSolidO, jg.EntSldON, jg.EntSldO) =
+    Put(jg, jww::kKindSolidO, jg.EntSldON, jg.EntSldO) =
         TJwwEntSldD{Att(2, 0, 10, 1, 60), 65280, 0, 0, 2, 1, 0, 0, 0, 1};
-    Put(jg, kKindSolidG, jg.EntSldGN, jg.EntSldG) =
+    Put(jg, jww::kKindSolidG, jg.EntSldGN, jg.EntSldG) =
         TJwwEntSldD{Att(2, 1, 3, 1, 60), 0, 0, 0, 2, 1, 0, 0, 0, 1};
 
     EXPECT_EQ(s.WriteAll(), (Lines{
@@ -218,7 +220,7 @@ TEST(StoreOutput, NothingToWrite)
         {"entries without a line form",
          false,
          [](TJGdata& jg) {
-             Put(jg, kKindBlock, jg.EntBlkN, jg.EntBlk) = TJwwEntBlk{Att(1, 1, 1), 5, 5, u"B"};
+             Put(jg, jww::kKindBlock, jg.EntBlkN, jg.EntBlk) = TJwwEntBlk{Att(1, 1, 1), 5, 5, u"B"};
              for (const int32_t kind : {0, 16, -1, INT_MAX})
                  GrowByOne(jg.EntN, jg.EntNo) = TJwwEntNo{kind, 0};
          },
@@ -275,13 +277,13 @@ TEST(StoreOutput, Overrides)
     };
     const Fill lineAndSolids = [](TJGdata& jg) {
         PutLine(jg, Att(0, 0, 3, 2, 4), 0, 0, 1, 0);
-        Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) =
+        Put(jg, jww::kKindSolid2, jg.EntSld2N, jg.EntSld2) =
             TJwwEntSld2{Att(0, 0, 4, 1, 4), 9, 0, 0, 1, 1};
-        Put(jg, kKindSolid3, jg.EntSld3N, jg.EntSld3) =
+        Put(jg, jww::kKindSolid3, jg.EntSld3N, jg.EntSld3) =
             TJwwEntSld3{Att(0, 0, 10, 1, 8), 65280, 0, 0, 1, 0, 0, 1};
     };
     const Fill textOfKind3 = [](TJGdata& jg) {
-        Put(jg, kKindText, jg.EntTextN, jg.EntText) =
+        Put(jg, jww::kKindText, jg.EntTextN, jg.EntText) =
             Text(Att(0, 0, 2), 0, 1, 3, 2, 3, 0.5, u"F", u"t");
     };
     const struct {
@@ -311,9 +313,9 @@ TEST(StoreOutput, Overrides)
          [](TJGdata& jg) {
              PutLine(jg, Att(0, 0, 3, 2, 4), 0, 0, 1, 0);
              PutPoint(jg, Att(0, 0, 5, 1, 4), 1, 1);
-             Put(jg, kKindSolid2, jg.EntSld2N, jg.EntSld2) =
+             Put(jg, jww::kKindSolid2, jg.EntSld2N, jg.EntSld2) =
                  TJwwEntSld2{Att(0, 0, 4, 1, 4), 9, 0, 0, 1, 1};
-             Put(jg, kKindSolid3, jg.EntSld3N, jg.EntSld3) =
+             Put(jg, jww::kKindSolid3, jg.EntSld3N, jg.EntSld3) =
                  TJwwEntSld3{Att(0, 0, 10, 1, 4), 65280, 0, 0, 1, 0, 0, 1};
          },
          {"lg0", "ly0", "lc10", "lt2", "lw4", "0 0 1 0", "pn10", "pt 1 1", "lc10 255", "sl 0 0 1 1",
@@ -447,13 +449,13 @@ public:
         int32_t open = 0;
         for (int32_t i = 0; i < jg_.EntN; ++i) {
             const TJwwEntNo& e = jg_.EntNo[i];
-            if (e.yn == kKindLine && jg_.EntLine[e.no].CrvNo > 0)
+            if (e.yn == jww::kKindLine && jg_.EntLine[e.no].CrvNo > 0)
                 highest = std::max(highest, jg_.EntLine[e.no].CrvNo);
-            else if (e.yn == kKindLine)
+            else if (e.yn == jww::kKindLine)
                 LineP(e.no, i, open);
-            else if (e.yn == kKindCircle)
+            else if (e.yn == jww::kKindCircle)
                 Circle(e.no);
-            else if (e.yn == kKindPoint)
+            else if (e.yn == jww::kKindPoint)
                 Point(e.no);
         }
         for (int32_t j = 1; j <= highest; ++j) {
@@ -473,7 +475,7 @@ private:
     bool IsCurveLine(int32_t i, int32_t curve) const
     {
         const TJwwEntNo& e = jg_.EntNo[i];
-        return e.yn == kKindLine && jg_.EntLine[e.no].CrvNo == curve;
+        return e.yn == jww::kKindLine && jg_.EntLine[e.no].CrvNo == curve;
     }
 
     void Attributes(const TJwwEntAttr& att)
@@ -495,7 +497,7 @@ private:
         }
         jg_.S_Attr(l.att.Attr);
         jg_.S_Line(l.x1, l.y1, l.x2, l.y2);
-        const bool continues = p + 1 <= jg_.EntN - 1 && jg_.EntNo[p + 1].yn == kKindLine &&
+        const bool continues = p + 1 <= jg_.EntN - 1 && jg_.EntNo[p + 1].yn == jww::kKindLine &&
                                open > 0 && jg_.EntLine[jg_.EntNo[p + 1].no].CrvNo == open;
         if (!continues) {
             if (open > 0) jg_.S_PLineEnd();

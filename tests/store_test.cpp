@@ -222,7 +222,7 @@ TEST(Store, OrderListKeepsArrivalOrderWithIndicesPerKind)
     jg.A_Ten(3, 3);
     ASSERT_EQ(jg.EntN, 4);
     const std::vector<std::pair<int32_t, int32_t>> expected = {
-        {kKindCircle, 0}, {kKindLine, 0}, {kKindCircle, 1}, {kKindPoint, 0}};
+        {jww::kKindCircle, 0}, {jww::kKindLine, 0}, {jww::kKindCircle, 1}, {jww::kKindPoint, 0}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(jg.EntNo[i].yn, expected[i].first) << i;
         EXPECT_EQ(jg.EntNo[i].no, expected[i].second) << i;
@@ -238,7 +238,7 @@ TEST(Store, OrderListGrowsPastItsFirstBlock)
     for (int32_t i = 0; i < 1001; ++i) jg.A_Mark(i, 0, 1, 0, 0);
     EXPECT_EQ(jg.EntN, 1001);
     EXPECT_GE(jg.EntNo.capacity(), 2000u);
-    EXPECT_EQ(jg.EntNo[1000].yn, kKindMark);
+    EXPECT_EQ(jg.EntNo[1000].yn, jww::kKindMark);
     EXPECT_EQ(jg.EntNo[1000].no, 1000);
 }
 

@@ -23,7 +23,7 @@ std::vector<std::u16string> MixedLines()
     return lines;
 }
 
-void ExpectLines(const TextLines& lines, const std::vector<std::u16string>& expected)
+void ExpectLines(const jww::TextLines& lines, const std::vector<std::u16string>& expected)
 {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << i;
@@ -32,7 +32,7 @@ void ExpectLines(const TextLines& lines, const std::vector<std::u16string>& expe
 TEST(TextLines, GivesBackEveryLineAcrossBlocks)
 {
     const std::vector<std::u16string> expected = MixedLines();
-    TextLines lines;
+    jww::TextLines lines;
     EXPECT_TRUE(lines.empty());
     for (const std::u16string& line : expected) lines.push_back(line);
     ExpectLines(lines, expected);
@@ -42,7 +42,7 @@ TEST(TextLines, GivesBackEveryLineAcrossBlocks)
 // and takes what it already holds along; the lines before it stay.
 TEST(TextLines, WritesTheLastLineInPlaceAcrossBlocks)
 {
-    TextLines lines;
+    jww::TextLines lines;
     std::vector<std::u16string> expected;
     for (int line = 0; line < 300; ++line) {
         lines.push_back(u"w");
@@ -62,7 +62,7 @@ TEST(TextLines, WritesTheLastLineInPlaceAcrossBlocks)
 TEST(TextLines, ShrinksGrowsAndClears)
 {
     std::vector<std::u16string> expected = MixedLines();
-    TextLines lines;
+    jww::TextLines lines;
     for (const std::u16string& line : expected) lines.push_back(line);
 
     for (const std::size_t count : {std::size_t{12000}, std::size_t{7001}, std::size_t{5}}) {
@@ -87,7 +87,7 @@ TEST(TextLines, ShrinksGrowsAndClears)
 TEST(TextLines, FindsLinesFromWhereTheLastOneWas)
 {
     const std::vector<std::u16string> expected = MixedLines();
-    TextLines lines;
+    jww::TextLines lines;
     for (const std::u16string& line : expected) lines.push_back(line);
     std::size_t block = 0;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -100,7 +100,7 @@ TEST(TextLines, FindsLinesFromWhereTheLastOneWas)
 // as UTF-16; the line still being written is UTF-16 until the next begins.
 TEST(TextLines, KeepsLinesOfAsciiAsBytes)
 {
-    TextLines lines;
+    jww::TextLines lines;
     for (const std::u16string_view line : {u"hd", u"abc", u"点", u"", u"ch 0 0 \"ｱ", u"x"})
         lines.push_back(line);
     EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(0)), "hd");

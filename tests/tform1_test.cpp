@@ -31,9 +31,7 @@ TEST_F(DialogTest, ShowPutsTheDefaultsAndLoadsTheSelection)
     WriteSelection();
     Show();
 
-    EXPECT_EQ((std::tuple{view().left, view().top, view().kindIndex, U8(view().scaleText),
-                          view().restyle}),
-              (std::tuple{50, 50, 2, std::string("1"), true}));
+    EXPECT_EQ(view().settings, (DialogSettings{50, 50, {2, u"1", true}}));
     EXPECT_EQ(view().statuses, std::vector<std::string>{""});
     ASSERT_TRUE(dialog.form.JG);
     EXPECT_EQ(
@@ -49,39 +47,46 @@ TEST_F(DialogTest, OkRefusesScalesThatAreNotAboveTheTolerance)
     WriteSelection();
     Show();
     for (const char* text : {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11"}) {
-        view().scaleText = U16(text);
+        view().settings.marker.scaleText = U16(text);
         dialog.form.Button1Click();
         EXPECT_FALSE(view().closed) << '"' << text << '"';
-        EXPECT_EQ(U8(view().scaleText), text);
+        EXPECT_EQ(U8(view().settings.marker.scaleText), text);
     }
     EXPECT_EQ(view().statuses, std::vector<std::string>{""});
+    EXPECT_TRUE(view().errors.empty());
     dialog.form.Button2Click();
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
 }
 
-TEST_F(DialogTest, OkBeyondTheDoubleRangeThrowsAndKeepsTheDialogOpen)
+TEST_F(DialogTest, OkBeyondTheDoubleRangeSaysSoAndKeepsTheDialogOpen)
 {
-    Show();
-    view().scaleText = u"1e999";
-    EXPECT_THROW(dialog.form.Button1Click(), RealOverflow);
-    EXPECT_FALSE(view().closed);
-    EXPECT_EQ(view().scaleText, u"1e999");
-    // The user can still close it as usual; nothing was accepted.
-    view().Close();
-    EXPECT_FALSE(HasFile(folder.ExchangeFile()));
+    for (const char* text : {"1e999", "-1e999", "1.7976931348623159e308"}) {
+        ToolFolder other;
+        FakeDialog d(other);
+        WriteBytes(other.ExchangePath(), kSelection);
+        d.form.FormShow();
+        d.view.settings.marker.scaleText = U16(text);
+        d.form.Button1Click();
+        EXPECT_EQ(d.view.errors, std::vector<std::string>{"数値が大きすぎます。"}) << text;
+        EXPECT_FALSE(d.view.closed) << text;
+        EXPECT_EQ(U8(d.view.settings.marker.scaleText), text);
+        // The user can still close it as usual; nothing was accepted.
+        d.view.Close();
+        EXPECT_EQ(ReadBytes(other.ExchangePath()), kSelection) << text;
+    }
 }
 
 TEST_F(DialogTest, OkNormalisesTheScaleConvertsAndSavesBothFiles)
 {
     WriteSelection();
     Show();
-    view().kindIndex = 6;
-    view().scaleText = u" 2.50";
+    view().settings.marker.kindIndex = 6;
+    view().settings.marker.scaleText = u" 2.50";
 
     dialog.form.Button1Click();
 
     ASSERT_TRUE(view().closed);
-    EXPECT_EQ(view().scaleText, u"2.5");
+    EXPECT_EQ(view().settings.marker.scaleText, u"2.5");
     EXPECT_EQ(view().statuses,
               (std::vector<std::string>{"", "点マーカ変更中です", "点→点マーカ変更中です",
                                         "ファイル生成中です"}));
@@ -98,8 +103,8 @@ TEST_F(DialogTest, OkWithoutRestyleLeavesTheSelectionsMarkers)
 {
     WriteSelection();
     Show();
-    view().restyle = false;
-    view().scaleText = u"1e3";
+    view().settings.marker.restyle = false;
+    view().settings.marker.scaleText = u"1e3";
 
     dialog.form.Button1Click();
 
@@ -195,7 +200,7 @@ TEST_F(DialogTest, NoKindSelectedGivesMarkerCodeZero)
     WriteBytes(folder.SettingsPath(), SettingsBytes("50", "50", "-5", "1", "0"));
     WriteSelection();
     Show();
-    ASSERT_EQ(view().kindIndex, -1);
+    ASSERT_EQ(view().settings.marker.kindIndex, -1);
     dialog.form.Button1Click();
     EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())).back(), "pt 3 4 1 0 0");
 }
@@ -210,11 +215,11 @@ TEST_F(DialogTest, CancelAndTheCloseBoxLeaveTheExchangeFileAndSaveTheSettings)
         FakeDialog d(other);
         WriteBytes(other.ExchangePath(), kSelection);
         d.form.FormShow();
-        d.view.left = -20;
-        d.view.top = 300;
-        d.view.kindIndex = 4;
-        d.view.scaleText = u"abc";
-        d.view.restyle = false;
+        d.view.settings.left = -20;
+        d.view.settings.top = 300;
+        d.view.settings.marker.kindIndex = 4;
+        d.view.settings.marker.scaleText = u"abc";
+        d.view.settings.marker.restyle = false;
 
         if (byCloseBox)
             d.view.Close();
@@ -233,9 +238,9 @@ TEST_F(DialogTest, CancelAfterARefusedOkDoesNotConvert)
 {
     WriteSelection();
     Show();
-    view().scaleText = u"0";
+    view().settings.marker.scaleText = u"0";
     dialog.form.Button1Click();
-    view().scaleText = u"2";
+    view().settings.marker.scaleText = u"2";
     dialog.form.Button2Click();
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
     EXPECT_EQ(ReadBytes(folder.SettingsPath()), SettingsBytes("50", "50", "2", "2", "1"));

@@ -15,14 +15,14 @@ struct KindExtent {
     std::size_t length = 0;
 };
 
-constexpr std::size_t kKindCodes = kKindSolidG + 1;
+constexpr std::size_t kKindCodes = jww::kKindSolidG + 1;
 
 // Count and array length of every kind code; kind 0 has no array.
 std::array<KindExtent, kKindCodes> Extents(const TJGdata& jg)
 {
     std::array<KindExtent, kKindCodes> extents{};
-    for (int32_t yn = kKindLine; yn <= kKindSolidG; ++yn)
-        VisitKind(jg, yn, [&](int32_t count, const auto& array, auto) {
+    for (int32_t yn = jww::kKindLine; yn <= jww::kKindSolidG; ++yn)
+        jww::VisitKind(jg, yn, [&](int32_t count, const auto& array, auto) {
             extents[static_cast<std::size_t>(yn)] = {count, array.size()};
         });
     return extents;
@@ -40,7 +40,7 @@ int32_t WrittenKinds(const TJGdata& jg)
     int32_t written = 0;
     for (int32_t i = 0; i < jg.EntN; ++i) {
         const int32_t yn = jg.EntNo[static_cast<std::size_t>(i)].yn;
-        written += yn != kKindRemoved && yn != kKindBlock;
+        written += yn != jww::kKindRemoved && yn != jww::kKindBlock;
     }
     return written;
 }
@@ -93,7 +93,7 @@ std::string StoreFault(const TJGdata& jg)
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
         if (entry.yn < 0 || entry.yn >= static_cast<int32_t>(extents.size()))
             return "order list entry " + std::to_string(i) + " of unknown kind";
-        if (entry.yn != kKindRemoved &&
+        if (entry.yn != jww::kKindRemoved &&
             (entry.no < 0 || entry.no >= extents[static_cast<std::size_t>(entry.yn)].count))
             return "order list entry " + std::to_string(i) + " points past its kind";
     }

@@ -16,7 +16,6 @@ namespace {
 // Window classes and look
 constexpr wchar_t kFormClass[] = L"K318Form1";
 constexpr wchar_t kPanelClass[] = L"K318Panel";
-constexpr wchar_t kTitle[] = L"k318－点→点マーカ";
 constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
 constexpr int kClientWidth = 326;
 constexpr int kClientHeight = 177;
@@ -24,15 +23,15 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
-constexpr std::array<const wchar_t*, 7> kKindItems = {L"＊", L"○", L"・", L"＋", L"□", L"△", L"×"};
 constexpr int kFirstRadioId = 100;
 // The seven items stand in one row inside the group box, one column each.
 constexpr int kRadioLeft = 16, kRadioTop = 28, kRadioColumn = 43, kRadioWidth = 40,
               kRadioHeight = 20;
 
-const wchar_t* Wide(const std::u16string& text)
+// Windows' wide characters are UTF-16 code units, as the portable code's are.
+std::wstring Wide(std::u16string_view text)
 {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
+    return std::wstring(text.begin(), text.end());
 }
 
 std::u16string WindowText(HWND window)
@@ -122,9 +121,9 @@ bool Form1Window::Create()
         return false;
     RECT outer{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-    window_ = CreateWindowExW(kFormExStyle, kFormClass, kTitle, kFormStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
-                              nullptr, nullptr, instance_, this);
+    window_ = CreateWindowExW(kFormExStyle, kFormClass, Wide(kTitle).c_str(), kFormStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+                              outer.bottom - outer.top, nullptr, nullptr, instance_, this);
     return window_ != nullptr;
 }
 
@@ -146,77 +145,59 @@ int Form1Window::Run(int showCommand)
 
 // The controls, as TForm1 sees them
 
-int32_t Form1Window::Left() const
+DialogSettings Form1Window::Settings() const
 {
-    return Position().x;
+    const POINT position = Position();
+    return DialogSettings{
+        position.x, position.y,
+        MarkerSettings{KindIndex(), WindowText(edit1_),
+                       SendMessageW(checkBox1_, BM_GETCHECK, 0, 0) == BST_CHECKED}};
 }
 
-void Form1Window::SetLeft(int32_t left)
+void Form1Window::ShowSettings(const DialogSettings& settings)
 {
-    MoveTo(POINT{left, Position().y});
-}
-
-int32_t Form1Window::Top() const
-{
-    return Position().y;
-}
-
-void Form1Window::SetTop(int32_t top)
-{
-    MoveTo(POINT{Position().x, top});
-}
-
-int32_t Form1Window::KindIndex() const
-{
-    for (std::size_t i = 0; i < kKindItems.size(); ++i)
-        if (SendMessageW(radios_[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
-void Form1Window::SetKindIndex(int32_t index)
-{
-    for (std::size_t i = 0; i < kKindItems.size(); ++i) {
-        const bool checked = static_cast<int32_t>(i) == index;
-        SendMessageW(radios_[i], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-}
-
-std::u16string Form1Window::ScaleText() const
-{
-    return WindowText(edit1_);
-}
-
-void Form1Window::SetScaleText(std::u16string_view text)
-{
-    SetWindowTextW(edit1_, Wide(std::u16string(text)));
-}
-
-bool Form1Window::RestyleChecked() const
-{
-    return SendMessageW(checkBox1_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void Form1Window::SetRestyleChecked(bool checked)
-{
-    SendMessageW(checkBox1_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    MoveTo(POINT{settings.left, settings.top});
+    SetKindIndex(settings.marker.kindIndex);
+    SetWindowTextW(edit1_, Wide(settings.marker.scaleText).c_str());
+    SendMessageW(checkBox1_, BM_SETCHECK, settings.marker.restyle ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Form1Window::ShowStatus(std::u16string_view text)
 {
-    SetWindowTextW(labelM_, Wide(std::u16string(text)));
+    SetWindowTextW(labelM_, Wide(text).c_str());
     // The work that follows keeps the message loop waiting.
     UpdateWindow(labelM_);
 }
 
 void Form1Window::ShowWarning(std::u16string_view text)
 {
-    MessageBoxW(window_, Wide(std::u16string(text)), kTitle, MB_OK | MB_ICONWARNING);
+    MessageBoxW(window_, Wide(text).c_str(), Wide(kTitle).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void Form1Window::ShowError(std::u16string_view text)
+{
+    MessageBoxW(window_, Wide(text).c_str(), Wide(kTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Form1Window::Close()
 {
     SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+int32_t Form1Window::KindIndex() const
+{
+    for (std::size_t i = 0; i < radios_.size(); ++i)
+        if (SendMessageW(radios_[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
+            return static_cast<int32_t>(i);
+    return kNoKind;
+}
+
+void Form1Window::SetKindIndex(int32_t index)
+{
+    for (std::size_t i = 0; i < radios_.size(); ++i) {
+        const bool checked = static_cast<int32_t>(i) == index;
+        SendMessageW(radios_[i], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
 // A minimised window stands at a parking place of the system; the position
@@ -295,37 +276,40 @@ LRESULT Form1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 // order of creation.
 void Form1Window::OnCreate()
 {
-    HWND panel1 = AddControl(window_, kPanelClass, L"", 0, 0, 0, 326, 136, 0, WS_EX_CONTROLPARENT);
-    for (std::size_t i = 0; i < kKindItems.size(); ++i) {
+    HWND panel1 = AddControl(window_, kPanelClass, u"", 0, 0, 0, 326, 136, 0, WS_EX_CONTROLPARENT);
+    for (std::size_t i = 0; i < radios_.size(); ++i) {
         const DWORD first = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
         const int column = static_cast<int>(i);
         radios_[i] = AddControl(panel1, L"BUTTON", kKindItems[i], BS_AUTORADIOBUTTON | first,
                                 kRadioLeft + column * kRadioColumn, kRadioTop, kRadioWidth,
                                 kRadioHeight, kFirstRadioId + column);
     }
-    WidenToText(AddControl(panel1, L"STATIC", L"倍　率：", SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16));
-    edit1_ = AddControl(panel1, L"EDIT", L"1", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 72, 64, 73,
-                        24, 0, WS_EX_CLIENTEDGE);
+    WidenToText(
+        AddControl(panel1, L"STATIC", kCaptionScale, SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16));
+    edit1_ =
+        AddControl(panel1, L"EDIT", MarkerSettings{}.scaleText,
+                   ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 72, 64, 73, 24, 0, WS_EX_CLIENTEDGE);
     ImmAssociateContext(edit1_, nullptr);
-    checkBox1_ = AddControl(panel1, L"BUTTON", L"選択した点マーカも変換する",
+    checkBox1_ = AddControl(panel1, L"BUTTON", kCaptionRestyle,
                             BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 8, 96, 222, 17);
-    labelM_ = AddControl(panel1, L"STATIC", L"LabelM", SS_CENTER | SS_NOPREFIX, 1, 119, 324, 16);
+    labelM_ =
+        AddControl(panel1, L"STATIC", kCaptionStatus, SS_CENTER | SS_NOPREFIX, 1, 119, 324, 16);
     // Last, so that it lies beneath the radio buttons that stand in it.
-    AddControl(panel1, L"BUTTON", L"点マーカの種類", BS_GROUPBOX, 8, 8, 313, 49);
+    AddControl(panel1, L"BUTTON", kCaptionKinds, BS_GROUPBOX, 8, 8, 313, 49);
 
-    HWND panel2 = AddControl(window_, kPanelClass, L"", 0, 0, 136, 326, 41, 0, WS_EX_CONTROLPARENT);
-    AddControl(panel2, L"BUTTON", L"ＯＫ (&Y)", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 4, 85,
+    HWND panel2 = AddControl(window_, kPanelClass, u"", 0, 0, 136, 326, 41, 0, WS_EX_CONTROLPARENT);
+    AddControl(panel2, L"BUTTON", kCaptionOk, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 4, 85,
                35, IDOK);
-    AddControl(panel2, L"BUTTON", L"キャンセル (&N)", BS_PUSHBUTTON | WS_TABSTOP, 100, 4, 130, 35,
+    AddControl(panel2, L"BUTTON", kCaptionCancel, BS_PUSHBUTTON | WS_TABSTOP, 100, 4, 130, 35,
                IDCANCEL);
 }
 
-HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, const wchar_t* text,
+HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, std::u16string_view text,
                              DWORD style, int left, int top, int width, int height, int id,
                              DWORD exStyle)
 {
     HWND control = CreateWindowExW(
-        exStyle, windowClass, text, kChild | style, left, top, width, height, parent,
+        exStyle, windowClass, Wide(text).c_str(), kChild | style, left, top, width, height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return control;
@@ -339,7 +323,7 @@ void Form1Window::WidenToText(HWND label)
     HDC dc = GetDC(label);
     HGDIOBJ previous = SelectObject(dc, font_);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    GetTextExtentPoint32W(dc, Wide(text).c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, previous);
     ReleaseDC(label, dc);
     RECT bounds;
@@ -352,18 +336,9 @@ void Form1Window::WidenToText(HWND label)
 void Form1Window::OnCommand(int id)
 {
     if (id == IDOK)
-        OnOk();
+        form_.Button1Click();
     else if (id == IDCANCEL)
         form_.Button2Click();
-}
-
-void Form1Window::OnOk()
-{
-    try {
-        form_.Button1Click();
-    } catch (const RealOverflow&) {
-        MessageBoxW(window_, L"数値が大きすぎます。", kTitle, MB_OK | MB_ICONERROR);
-    }
 }
 
 // Runs once, however the window is closed; the window stays on the screen

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include "app/messages.h"
+
+#include <array>
 #include <string>
 
 class Form1Window final : public TForm1View {
@@ -21,18 +24,11 @@ public:
     // window has closed.
     int Run(int showCommand);
 
-    int32_t Left() const override;
-    void SetLeft(int32_t left) override;
-    int32_t Top() const override;
-    void SetTop(int32_t top) override;
-    int32_t KindIndex() const override;
-    void SetKindIndex(int32_t index) override;
-    std::u16string ScaleText() const override;
-    void SetScaleText(std::u16string_view text) override;
-    bool RestyleChecked() const override;
-    void SetRestyleChecked(bool checked) override;
+    DialogSettings Settings() const override;
+    void ShowSettings(const DialogSettings& settings) override;
     void ShowStatus(std::u16string_view text) override;
     void ShowWarning(std::u16string_view text) override;
+    void ShowError(std::u16string_view text) override;
     void Close() override;
 
 private:
@@ -40,13 +36,14 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCreate();
     void OnCommand(int id);
-    void OnOk();
     void OnClose();
     void OnActivate(WPARAM wParam);
     LRESULT OnControlColor(HDC dc);
-    HWND AddControl(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style,
+    HWND AddControl(HWND parent, const wchar_t* windowClass, std::u16string_view text, DWORD style,
                     int left, int top, int width, int height, int id = 0, DWORD exStyle = 0);
     void WidenToText(HWND label);
+    int32_t KindIndex() const;
+    void SetKindIndex(int32_t index);
     POINT Position() const;
     void MoveTo(POINT position);
 
@@ -54,7 +51,7 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     HBRUSH background_ = nullptr;
-    HWND radios_[7] = {};
+    std::array<HWND, kKindItems.size()> radios_ = {};
     HWND edit1_ = nullptr;
     HWND checkBox1_ = nullptr;
     HWND labelM_ = nullptr;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks a Windows release ZIP and checks what a user receives: exactly the
-# two programs, the guide and the licence; both programs carrying the
-# project's version in their version resource; the guide readable in a
+# two programs, the guide and the licence; both programs stripped and
+# carrying the project's version in their version resource; the guide readable in a
 # browser and naming every message that the tool can show.
 #   tests/release/check_zip.sh ZIP
 set -euo pipefail
@@ -45,6 +45,8 @@ for program in k318.exe k318-convert.exe; do
     done
     grep -qE "VALUE \"FileDescription\", L\"k318\\\\xff0d$description_escapes" <<<"$resources" ||
         fail "$program: its description is not the Japanese one"
+    debug_sections=$(x86_64-w64-mingw32-objdump -h "$top/$program" | grep -c ' \.debug' || true)
+    [ "$debug_sections" -eq 0 ] || fail "$program: $debug_sections debug sections, not stripped"
 done
 
 guide="$top/guide-ja.html"
@@ -53,12 +55,11 @@ for html in '<meta charset="utf-8">' '<html lang="ja">' '<img src="dialog.png"' 
     '<title>k318－点→点マーカ 使い方</title>'; do
     grep -qF "$html" "$guide" || fail "guide-ja.html lacks $html"
 done
-# Every message of the tool, quoted whole as the user reads it (a line break
-# in a message box is not part of the words).
-mapfile -t messages < <(cat "$root"/app/include/app/*.h "$root"/app/win32/*.cpp | perl -0777 -ne '
-    print "$1\n" while /k(?:Status|Warning)\w*\s*=\s*u"([^"]*)"/g;
-    print "$1\n" while /MessageBoxW\([^,]+,\s*L"([^"]*)"/g;' | sed 's/\\n//g')
-[ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages found in app/"
+# Every message of the tool, quoted whole as the user reads it, from the
+# list in app/include/app/messages.h.
+(cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target k318-messages >/dev/null)
+mapfile -t messages < <("$root/build/native/tools/k318-messages")
+[ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages from k318-messages"
 for message in "${messages[@]}"; do
     grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
 done

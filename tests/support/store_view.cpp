@@ -29,7 +29,7 @@ void WriteStartingAttributes(TJGdata& jg)
 const TJwwEntAttr& AttOf(const TJGdata& jg, const TJwwEntNo& entry)
 {
     const TJwwEntAttr* att = nullptr;
-    VisitEntry(jg, entry, [&att](const auto& record, auto) { att = &record.att; });
+    jww::VisitEntry(jg, entry, [&att](const auto& record, auto) { att = &record.att; });
     if (att != nullptr) return *att;
     ADD_FAILURE() << "no entity behind kind " << entry.yn << ", index " << entry.no;
     return jg.EntSunLine.att;

@@ -35,6 +35,13 @@ std::vector<std::string> EntityLines(const std::string& bytes)
     return entities;
 }
 
+void PrintTo(const DialogSettings& settings, std::ostream* out)
+{
+    const MarkerSettings& marker = settings.marker;
+    *out << "{" << settings.left << ", " << settings.top << ", {" << marker.kindIndex << ", \""
+         << U8(marker.scaleText) << "\", " << marker.restyle << "}}";
+}
+
 void FakeFormView::Close()
 {
     ASSERT_FALSE(closed) << "the dialog closed twice";

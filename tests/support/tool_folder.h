@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 #include "support/text.h"
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ std::string SettingsBytes(std::string_view left, std::string_view top, std::stri
 // The lines of a saved UTF-8 answer, without the byte-order mark.
 std::vector<std::string> AnswerLines(const std::string& bytes);
 
+// For the failure messages of the tests.
+void PrintTo(const DialogSettings& settings, std::ostream* out);
+
 // The entity lines of an answer: points, point markers and line segments.
 std::vector<std::string> EntityLines(const std::string& bytes);
 
@@ -47,26 +51,18 @@ std::vector<std::string> EntityLines(const std::string& bytes);
 // window does while it closes.
 class FakeFormView : public TForm1View {
 public:
-    int32_t left = 0, top = 0, kindIndex = 0;
-    std::u16string scaleText;
-    bool restyle = false;
+    DialogSettings settings;            // where the window stands, what the controls hold
     std::vector<std::string> statuses;  // every status shown, in order
-    std::vector<std::string> warnings;  // every message box, in order
+    std::vector<std::string> warnings;  // every warning box, in order
+    std::vector<std::string> errors;    // every error box, in order
     bool closed = false;
     TForm1* form = nullptr;
 
-    int32_t Left() const override { return left; }
-    void SetLeft(int32_t value) override { left = value; }
-    int32_t Top() const override { return top; }
-    void SetTop(int32_t value) override { top = value; }
-    int32_t KindIndex() const override { return kindIndex; }
-    void SetKindIndex(int32_t value) override { kindIndex = value; }
-    std::u16string ScaleText() const override { return scaleText; }
-    void SetScaleText(std::u16string_view text) override { scaleText = text; }
-    bool RestyleChecked() const override { return restyle; }
-    void SetRestyleChecked(bool checked) override { restyle = checked; }
+    DialogSettings Settings() const override { return settings; }
+    void ShowSettings(const DialogSettings& shown) override { settings = shown; }
     void ShowStatus(std::u16string_view text) override { statuses.push_back(U8(text)); }
     void ShowWarning(std::u16string_view text) override { warnings.push_back(U8(text)); }
+    void ShowError(std::u16string_view text) override { errors.push_back(U8(text)); }
     void Close() override;
 };
 

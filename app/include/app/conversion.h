@@ -14,11 +14,6 @@
 #include <string>
 #include <string_view>
 
-// Status texts of the phases, in the order in which they are shown.
-inline constexpr std::u16string_view kStatusRestyling = u"点マーカ変更中です";
-inline constexpr std::u16string_view kStatusConverting = u"点→点マーカ変更中です";
-inline constexpr std::u16string_view kStatusWriting = u"ファイル生成中です";
-
 // Receives each phase's status text; the caller repaints before returning,
 // because the work that follows does not give the message loop a turn.
 using StatusSink = std::function<void(std::u16string_view)>;
@@ -54,8 +49,8 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
                                           const StatusSink& status);
 
 // "hd", then the whole store with its own attributes, into the output
-// buffer. False when Esc aborted the output, which empties the buffer, "hd"
-// included: what is left is no answer and must not replace a selection.
+// buffer, polylines last as the blocks that they came in. False when Esc aborted the output, which
+// empties the buffer, "hd" included: what is left is no answer and must not replace a selection.
 bool ComposeAnswer(TJGdata& jg);
 
 // The lines of the output buffer, in order, for the savers.

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/conversion.h"
+#include "app/settings.h"
 #include "exchange/jww_gaibu.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,33 +16,23 @@ class TForm1View {
 public:
     virtual ~TForm1View() = default;
 
-    // Window position on the screen, outer edges.
-    virtual int32_t Left() const = 0;
-    virtual void SetLeft(int32_t left) = 0;
-    virtual int32_t Top() const = 0;
-    virtual void SetTop(int32_t top) = 0;
-
-    // Selected marker kind, 0 to 6, or -1 when none is selected.
-    virtual int32_t KindIndex() const = 0;
-    virtual void SetKindIndex(int32_t index) = 0;
-
-    virtual std::u16string ScaleText() const = 0;
-    virtual void SetScaleText(std::u16string_view text) = 0;
-
-    // "also convert the selected point markers"
-    virtual bool RestyleChecked() const = 0;
-    virtual void SetRestyleChecked(bool checked) = 0;
+    // Where the window stands and what its controls hold.
+    virtual DialogSettings Settings() const = 0;
+    // Moves the window and sets the controls.
+    virtual void ShowSettings(const DialogSettings& settings) = 0;
 
     // Sets the status line and repaints it before returning.
     virtual void ShowStatus(std::u16string_view text) = 0;
 
-    // A message box that the user dismisses before the work goes on.
+    // Message boxes that the user dismisses before the work goes on.
     virtual void ShowWarning(std::u16string_view text) = 0;
+    virtual void ShowError(std::u16string_view text) = 0;
 
     // Closes the window; the window runs FormClose once while it closes.
     virtual void Close() = 0;
 };
 
+<<<<<<< HEAD
 // The status line while the exchange file could not be read at show.
 inline constexpr std::u16string_view kStatusUnreadable =
     u"JWC_TEMP.TXT を読めません。ＯＫで読み直します";
@@ -55,6 +45,8 @@ inline constexpr std::u16string_view kWarningNotSaved =
     u"JWC_TEMP.TXT に変換結果を保存できませんでした。\n原因：";
 inline constexpr std::u16string_view kWarningNotSavedEnd = u"\n図面は変更されません。";
 
+=======
+>>>>>>> main
 class TForm1 {
 public:
     // `programPath`: full path of the program file, beside which the exchange
@@ -65,15 +57,17 @@ public:
     std::unique_ptr<TJGdata> JG;
 
     void FormShow();
-    // OK. Throws RealOverflow for a scale beyond the double range; the
-    // dialog then stays open.
+    // OK. A scale that is refused keeps the dialog open; one beyond the
+    // range of a double is reported in a message box.
     void Button1Click();
     // Cancel.
     void Button2Click();
     // Runs on every close: after OK, Cancel, Esc or the window's close box.
     void FormClose();
 
+    // The settings file applied to the window, or the defaults.
     void OpenDatFile();
+    // The window's state saved to the settings file.
     void SaveDatFile();
 
 private:

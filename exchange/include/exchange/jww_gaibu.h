@@ -114,7 +114,7 @@ struct TJwwEntSldD {
 
 // One entry of the entity order list.
 struct TJwwEntNo {
-    int32_t yn = 0;  // kind code, see TJwwKind
+    int32_t yn = 0;  // kind code, see jww::Kind
     int32_t no = 0;  // index into that kind's array
 };
 
@@ -135,8 +135,12 @@ struct TJwwMojisyu {
     int32_t col = 2;
 };
 
+// The names that this library adds to the store's own live in namespace
+// jww, so that they cannot meet a tool's own names.
+namespace jww {
+
 // Kind codes of TJwwEntNo::yn.
-enum TJwwKind : int32_t {
+enum Kind : int32_t {
     kKindRemoved = 0,
     kKindLine = 1,
     kKindCircle = 2,
@@ -155,7 +159,7 @@ enum TJwwKind : int32_t {
     kKindSolidG = 15,
 };
 
-class TokenList;
+}  // namespace jww
 
 // One exchange file in memory. No operation reports failure to its caller:
 // values that do not read as numbers are 0, lines of no known form are
@@ -248,7 +252,7 @@ public:
 
     // ---- Buffers
     int32_t t_MemN = 0;
-    TextLines t_Mem;  // output buffer: line i is t_Mem[i]
+    jww::TextLines t_Mem;  // output buffer: line i is t_Mem[i]
     int32_t t_PLineN = 0;
     std::vector<TJwwPLine> t_PLine;  // polyline buffer
 
@@ -434,15 +438,13 @@ public:
 private:
     void AddEntNo(int32_t yn, int32_t no);
     void GetWorkAttr(TJwwEntAttr& att);
-    // Applies the line at the start of `text`, which ends before its first CR
-    // or LF, and returns its length; `tokens` is the reader's scratch
-    // storage, kept from line to line.
-    std::size_t ParseLine(std::u16string_view text, TokenList& tokens);
     int32_t ConvCol(int32_t col);
     int32_t ConvLtp(int32_t ltp);
     int32_t ColToRGB(int32_t col);
 
-    class LineReader;  // reader.cpp
+    // Applies the lines of the file to the working attributes and the store
+    // (reader.cpp).
+    class LineReader;
     // Registers kind `yn` in the order list and returns the new record of
     // `array`, its attributes filled from the working attributes (growth.h).
     template <class Record>

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+namespace jww {
+
 class TextLines {
 public:
     // A line as it is kept: the bytes of a line of ASCII, or UTF-16.
@@ -21,8 +23,9 @@ public:
 
     std::size_t size() const noexcept { return ends_.size(); }
     bool empty() const noexcept { return ends_.size() == 0; }
-    // Line i as text, for i below size().
-    std::u16string operator[](std::size_t i) const;
+    // Line i as a text of its own, for i below size(). It is const so that
+    // `lines[i] = text`, which would change only the copy, does not compile.
+    const std::u16string operator[](std::size_t i) const;
     // Line i as it is kept, for i below size(); valid until the lines change.
     Stored StoredLine(std::size_t i) const noexcept;
     // The same, where `block` says where to begin looking for the line's
@@ -109,3 +112,5 @@ private:
     std::u16string last_;
     std::size_t lastLength_ = 0;
 };
+
+}  // namespace jww

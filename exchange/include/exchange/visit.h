@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace jww {
+
 // A kind code as a type: tells apart the kinds that share a record type
 // ("sc" and "se" both hold TJwwEntSldC, "so" and "sg" TJwwEntSldD). It
-// converts to its TJwwKind, so a visitor may take it as a plain value.
-template <TJwwKind K>
-using KindConstant = std::integral_constant<TJwwKind, K>;
+// converts to its Kind, so a visitor may take it as a plain value.
+template <Kind K>
+using KindConstant = std::integral_constant<Kind, K>;
 
 // Lambdas joined into one visitor: Overloaded{[](const TJwwEntLine&, auto) {...},
 // [](const auto&, auto) {}} handles lines and passes over every other kind.
@@ -94,3 +96,5 @@ void VisitEntry(Store& jg, const TJwwEntNo& entry, Visitor&& visitor)
         visitor(array[index], kind);
     });
 }
+
+}  // namespace jww

@@ -1,0 +1,19 @@
+// k318-messages: every message that the dialog can show, one a line in
+// UTF-8, as the user reads it: a line break in a message box is not part of
+// the words. The release check looks for each of them in the user guide.
+#include "app/messages.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+int main()
+{
+    for (const std::u16string_view message : kMessages) {
+        std::string line = platform::Utf16ToUtf8(message);
+        std::erase(line, '\n');
+        std::cout << line << '\n';
+    }
+    return std::cout.flush() ? 0 : 1;
+}
