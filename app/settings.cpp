@@ -50,21 +50,9 @@ DialogSettings ReadSettings(const std::u16string& file)
 
 void WriteSettings(const std::u16string& file, const DialogSettings& settings)
 {
-<<<<<<< HEAD
-    const std::vector<std::u16string> lines{IntToText(view_.Left()), IntToText(view_.Top()),
-                                            IntToText(view_.KindIndex()), view_.ScaleText(),
-                                            FlagToText(view_.RestyleChecked())};
-    if (platform::SaveLines(DatFile, platform::LinesOf(lines), lines.size(), true)) return;
-    // Without the file the next run starts from the defaults rather than from
-    // an older state that this run could not replace.
-    if (HasFile(DatFile)) RemoveFile(DatFile);
-=======
     const std::vector<std::u16string> lines{
         IntToText(settings.left), IntToText(settings.top), IntToText(settings.marker.kindIndex),
         settings.marker.scaleText, FlagToText(settings.marker.restyle)};
-    if (platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true,
-                            platform::SaveMode::InPlaceFallback))
-        return;
+    if (platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true)) return;
     if (HasFile(file)) RemoveFile(file);
->>>>>>> main
 }

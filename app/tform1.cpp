@@ -61,9 +61,9 @@ void TForm1::FormClose()
                                    [this](std::u16string_view text) { view_.ShowStatus(text); });
         // The file is as the host wrote it, which the host takes as no change.
         if (!report.saveError.empty())
-            view_.ShowWarning(std::u16string(kWarningNotSaved) +
-                              platform::Utf8ToUtf16(report.saveError) +
-                              std::u16string(kWarningNotSavedEnd));
+            view_.ShowError(std::u16string(kWarningNotSaved) +
+                            platform::Utf8ToUtf16(report.saveError) +
+                            std::u16string(kWarningNotSavedEnd));
     }
     JG.reset();
     SaveDatFile();

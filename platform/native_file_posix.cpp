@@ -99,16 +99,22 @@ std::string Quoted(const std::string& name)
 // that the folder handed down to the new file goes when `from` has none.
 void CopyExtendedAttributes(const std::string& from, int fd, std::string& warning)
 {
-    std::string names(static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)), '\0');
-    const ssize_t length = names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
+    std::string names(
+        static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)),
+        '\0');
+    const ssize_t length =
+        names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
     names.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
     bool hasAccessAcl = false;
     for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
         const std::string name = names.c_str() + at;
         hasAccessAcl |= name == kAccessAcl;
-        std::string value(static_cast<std::size_t>(std::max<ssize_t>(::getxattr(from.c_str(), name.c_str(), nullptr, 0), 0)), '\0');
+        std::string value(static_cast<std::size_t>(std::max<ssize_t>(
+                              ::getxattr(from.c_str(), name.c_str(), nullptr, 0), 0)),
+                          '\0');
         const ssize_t size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
-        if (size < 0 || ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0)
+        if (size < 0 ||
+            ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0)
             warning += (warning.empty() ? "" : "; ") + std::string("the extended attribute ") +
                        Quoted(name) + " of " + from + " could not be kept: " + std::strerror(errno);
     }
@@ -154,7 +160,8 @@ std::optional<int> NamedDescriptor(const std::u16string& path)
     if (name == "/dev/stdout") return 1;
     if (name == "/dev/stderr") return 2;
     for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"})
-        if (name.starts_with(folder)) return DescriptorNumber(std::string_view(name).substr(folder.size()));
+        if (name.starts_with(folder))
+            return DescriptorNumber(std::string_view(name).substr(folder.size()));
     return std::nullopt;
 }
 

@@ -70,7 +70,8 @@ bool KeepSecurity(const std::u16string& target, const std::u16string& replacemen
                   std::string& warning)
 {
     constexpr SECURITY_INFORMATION kAccess = DACL_SECURITY_INFORMATION;
-    constexpr SECURITY_INFORMATION kOwners = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    constexpr SECURITY_INFORMATION kOwners =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
     std::string descriptor = SecurityOf(target, kAccess | kOwners);
     if (descriptor.empty()) return true;
     if (SetFileSecurityW(Wide(replacement), kAccess | kOwners, descriptor.data())) return true;
@@ -163,7 +164,7 @@ bool File::Close()
     return CloseHandle(handle) != 0;
 }
 
-Temporary CreateTemporary(const std::u16string& target, const NameSource& freshName)
+Temporary CreateTemporary(const std::u16string&, const NameSource& freshName)
 {
     if (FailsNow(FileOperation::Create)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -214,9 +215,8 @@ File OpenExisting(const std::u16string& path)
         SetLastError(ERROR_ACCESS_DENIED);
         return File();
     }
-    const HANDLE handle =
-        CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return File();
     return File(reinterpret_cast<std::intptr_t>(handle));
 }

@@ -459,12 +459,26 @@ int WaitFor(pid_t pid)
     return status;
 }
 
-// Waits until the child's save has put a file beside FILE; false when the
+// Whether the process holds a file of `folder` open other than `file`: the
+// temporary file of its save, which may have no name in the folder yet.
+bool HoldsTemporaryFile(pid_t pid, const std::string& folder, const std::string& file)
+{
+    std::error_code ignored;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        if (target.starts_with(folder + "/") && target != file) return true;
+    }
+    return false;
+}
+
+// Waits until the child's save has begun its temporary file; false when the
 // child ended first.
 bool CaughtWriting(pid_t pid, const std::string& folder)
 {
+    const std::string file = folder + "/JWC_TEMP.TXT";
     for (;;) {
-        if (FolderEntries(folder).size() > 1) return true;
+        if (FolderEntries(folder).size() > 1 || HoldsTemporaryFile(pid, folder, file)) return true;
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == pid)

@@ -41,10 +41,15 @@ inline constexpr std::u16string_view kStatusUnreadable =
 // At OK, when the exchange file still cannot be read.
 inline constexpr std::u16string_view kWarningUnreadable =
     u"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。";
+// After OK, when the answer could not be saved: the system's words for the
+// cause stand between the two. The host finds the file as it wrote it.
+inline constexpr std::u16string_view kWarningNotSaved =
+    u"JWC_TEMP.TXT に変換結果を保存できませんでした。\n原因：";
+inline constexpr std::u16string_view kWarningNotSavedEnd = u"\n図面は変更されません。";
 // At OK, for a scale beyond the range of a double.
 inline constexpr std::u16string_view kErrorScaleTooLarge = u"数値が大きすぎます。";
 
 // Every message that the user can read in the status line or a message box.
-inline constexpr std::array kMessages = {kStatusRestyling,   kStatusConverting,
-                                         kStatusWriting,     kStatusUnreadable,
-                                         kWarningUnreadable, kErrorScaleTooLarge};
+inline constexpr std::array kMessages = {kStatusRestyling,    kStatusConverting,  kStatusWriting,
+                                         kStatusUnreadable,   kWarningUnreadable, kWarningNotSaved,
+                                         kWarningNotSavedEnd, kErrorScaleTooLarge};

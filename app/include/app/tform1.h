@@ -32,21 +32,6 @@ public:
     virtual void Close() = 0;
 };
 
-<<<<<<< HEAD
-// The status line while the exchange file could not be read at show.
-inline constexpr std::u16string_view kStatusUnreadable =
-    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します";
-// At OK, when the exchange file still cannot be read.
-inline constexpr std::u16string_view kWarningUnreadable =
-    u"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。";
-// After OK, when the answer could not be saved: the system's words for the
-// cause stand between the two.
-inline constexpr std::u16string_view kWarningNotSaved =
-    u"JWC_TEMP.TXT に変換結果を保存できませんでした。\n原因：";
-inline constexpr std::u16string_view kWarningNotSavedEnd = u"\n図面は変更されません。";
-
-=======
->>>>>>> main
 class TForm1 {
 public:
     // `programPath`: full path of the program file, beside which the exchange
