@@ -3,6 +3,7 @@
 #include "app/convert_cli.h"
 
 #include "platform/file_system.h"
+#include "platform/language.h"
 #include "platform/memory.h"
 #include "platform/pending_temporary.h"
 #include "platform/standard_input.h"
@@ -25,7 +26,7 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     platform::StandardInputBuffer input;
     std::istream in(&input);
-    return RunConvert(args, in, std::cout, std::cerr);
+    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
 }
 #else
 int main(int argc, char** argv)
@@ -36,6 +37,6 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
     platform::StandardInputBuffer input;
     std::istream in(&input);
-    return RunConvert(args, in, std::cout, std::cerr);
+    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
 }
 #endif

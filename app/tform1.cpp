@@ -2,17 +2,12 @@
 #include "app/tform1.h"
 
 #include "app/messages.h"
+#include "exchange/tool.h"
 #include "platform/path.h"
 #include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <utility>
-
-namespace {
-
-constexpr std::u16string_view kExchangeFileName = u"JWC_TEMP.TXT";
-
-}  // namespace
 
 TForm1::TForm1(TForm1View& view, std::u16string programPath)
     : view_(view), programPath_(std::move(programPath))
@@ -71,7 +66,7 @@ void TForm1::FormClose()
 
 std::u16string TForm1::ExchangeFile() const
 {
-    return AppPath + std::u16string(kExchangeFileName);
+    return AppPath + std::u16string(jww::kExchangeFileName);
 }
 
 bool TForm1::LoadExchangeFile()

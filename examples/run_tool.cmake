@@ -1,11 +1,15 @@
 # Runs a tool on an exchange file the way the host does and compares the
 # answer with the expected one. Variables: PROGRAM, EMULATOR (empty for a
-# native program), INPUT, EXPECTED, WORK_DIR.
+# native program), INPUT, EXPECTED, WORK_DIR; COMPANIONS, the files that go
+# beside the program (a DLL it needs).
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 get_filename_component(program_name "${PROGRAM}" NAME)
 file(COPY_FILE "${PROGRAM}" "${WORK_DIR}/${program_name}")
 file(COPY_FILE "${INPUT}" "${WORK_DIR}/JWC_TEMP.TXT")
+foreach(companion IN LISTS COMPANIONS)
+    file(COPY "${companion}" DESTINATION "${WORK_DIR}")
+endforeach()
 
 execute_process(COMMAND ${EMULATOR} "${WORK_DIR}/${program_name}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

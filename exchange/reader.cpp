@@ -913,6 +913,7 @@ std::size_t TJGdata::LineReader::ParseLine(TJGdata& jg, std::u16string_view text
 bool TJGdata::OpenTempFile(const std::u16string& fn)
 {
     MojiCode = false;
+    Undecoded = {};
     if (!HasFile(fn)) return false;
     const std::optional<platform::FileBytes> bytes = platform::ReadFileBytes(fn);
     if (!bytes) return false;
@@ -923,6 +924,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
 void TJGdata::OpenTempText(std::string_view bytes)
 {
     ReserveForEntities(*this, EstimateEntities(bytes));
+    const platform::TextLossTally tally;
     TokenList tokens;
     const platform::TextEncoding encoding =
         platform::DecodeTextSlices(bytes, [&](std::u16string_view slice) {
@@ -931,4 +933,5 @@ void TJGdata::OpenTempText(std::string_view bytes)
                     slice, at + LineReader::ParseLine(*this, slice.substr(at), tokens));
         });
     MojiCode = encoding == platform::TextEncoding::Utf8;
+    Undecoded = {tally.losses().undecodedBytes, tally.losses().firstUndecodedLine};
 }

@@ -29,6 +29,7 @@ TJGdata::~TJGdata()
 void TJGdata::DataInit()
 {
     MojiCode = Zusun = WidF = w_CrvFl = w_DimFl = false;
+    Undecoded = {};
     w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
     w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
     Jikukaku = AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0;

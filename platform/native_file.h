@@ -3,6 +3,8 @@
 // Not for use outside platform/.
 #pragma once
 
+#include "platform/save_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,9 +72,9 @@ struct Temporary {
 Temporary CreateTemporary(const std::u16string& target, const NameSource& freshName);
 // Gives the temporary file what the system keeps of `target` besides its
 // content, when `target` exists: owner, permissions and the like. False when
-// the permissions cannot be kept; what else could not be kept is said in
-// `warning`.
-bool KeepAttributes(const std::u16string& target, Temporary& temporary, std::string& warning);
+// the permissions cannot be kept; what else could not be kept goes to
+// `unkept`.
+bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAttributes& unkept);
 // A temporary file without a name gets one, so that it can replace the
 // target; the file stays open.
 bool GiveName(Temporary& temporary, const NameSource& freshName);

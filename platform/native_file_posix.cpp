@@ -90,14 +90,9 @@ std::optional<int> DescriptorNumber(std::string_view digits)
     return number;
 }
 
-std::string Quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
-
 // Every extended attribute of `from`, POSIX ACLs included, onto `fd`; an ACL
 // that the folder handed down to the new file goes when `from` has none.
-void CopyExtendedAttributes(const std::string& from, int fd, std::string& warning)
+void CopyExtendedAttributes(const std::string& from, int fd, UnkeptAttributes& unkept)
 {
     std::string names(
         static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)),
@@ -115,8 +110,7 @@ void CopyExtendedAttributes(const std::string& from, int fd, std::string& warnin
         const ssize_t size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0 ||
             ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0)
-            warning += (warning.empty() ? "" : "; ") + std::string("the extended attribute ") +
-                       Quoted(name) + " of " + from + " could not be kept: " + std::strerror(errno);
+            unkept.extended.push_back({name, std::strerror(errno)});
     }
     if (!hasAccessAcl) ::fremovexattr(fd, kAccessAcl);
 }
@@ -219,7 +213,7 @@ Temporary CreateTemporary(const std::u16string& target, const NameSource& freshN
 // The owner first: a change of owner clears the set-user-ID bits, which the
 // permissions then restore. The permissions last: they set the mask of an
 // ACL to the group's bits, which is what the mask was.
-bool KeepAttributes(const std::u16string& target, Temporary& temporary, std::string& warning)
+bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAttributes& unkept)
 {
     const std::string path = PathBytes(target);
     struct stat st {};
@@ -229,9 +223,9 @@ bool KeepAttributes(const std::u16string& target, Temporary& temporary, std::str
         ::fchown(fd, st.st_uid, st.st_gid) != 0) {
         const int cause = errno;
         ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        warning = "the owner of " + path + " could not be kept: " + std::strerror(cause);
+        unkept.owner = std::strerror(cause);
     }
-    CopyExtendedAttributes(path, fd, warning);
+    CopyExtendedAttributes(path, fd, unkept);
     return ::fchmod(fd, st.st_mode & 07777) == 0;
 }
 

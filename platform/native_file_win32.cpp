@@ -67,7 +67,7 @@ PSID OwnerOf(const std::string& descriptor)
 // As a replacement of the file by the system keeps them: the access list
 // always, the owner and group where this process may set them.
 bool KeepSecurity(const std::u16string& target, const std::u16string& replacement,
-                  std::string& warning)
+                  UnkeptAttributes& unkept)
 {
     constexpr SECURITY_INFORMATION kAccess = DACL_SECURITY_INFORMATION;
     constexpr SECURITY_INFORMATION kOwners =
@@ -75,11 +75,11 @@ bool KeepSecurity(const std::u16string& target, const std::u16string& replacemen
     std::string descriptor = SecurityOf(target, kAccess | kOwners);
     if (descriptor.empty()) return true;
     if (SetFileSecurityW(Wide(replacement), kAccess | kOwners, descriptor.data())) return true;
+    const std::string cause = LastError();
     if (!SetFileSecurityW(Wide(replacement), kAccess, descriptor.data())) return false;
     const std::string now = SecurityOf(replacement, OWNER_SECURITY_INFORMATION);
     const PSID before = OwnerOf(descriptor), after = OwnerOf(now);
-    if (before && after && !EqualSid(before, after))
-        warning = "the owner of " + Utf16ToUtf8(target) + " could not be kept";
+    if (before && after && !EqualSid(before, after)) unkept.owner = cause;
     return true;
 }
 
@@ -180,12 +180,12 @@ Temporary CreateTemporary(const std::u16string&, const NameSource& freshName)
     return {};
 }
 
-bool KeepAttributes(const std::u16string& target, Temporary& temporary, std::string& warning)
+bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAttributes& unkept)
 {
     const DWORD attributes = GetFileAttributesW(Wide(target));
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     return KeepFileAttributes(attributes, HandleOf(temporary.file.handle())) &&
-           KeepSecurity(target, temporary.name, warning);
+           KeepSecurity(target, temporary.name, unkept);
 }
 
 bool GiveName(Temporary&, const NameSource&)

@@ -61,7 +61,7 @@ SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& writ
     native::File& file = temporary.file;
     SaveResult result;
     result.saved = write([&file](std::string_view part) { return file.Write(part); }) &&
-                   file.Flush() && native::KeepAttributes(target, temporary, result.warning) &&
+                   file.Flush() && native::KeepAttributes(target, temporary, result.unkept) &&
                    native::GiveName(temporary, freshName);
     if (result.saved) {
         pending.Keep(temporary.name);

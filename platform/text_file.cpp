@@ -142,6 +142,11 @@ TextLossTally::TextLossTally() : outer_(std::exchange(activeLosses, &losses_)) {
 TextLossTally::~TextLossTally()
 {
     activeLosses = outer_;
+    // What a tally within saw was lost in the outer one's time too.
+    if (outer_ == nullptr) return;
+    if (outer_->undecodedBytes == 0) outer_->firstUndecodedLine = losses_.firstUndecodedLine;
+    outer_->undecodedBytes += losses_.undecodedBytes;
+    outer_->unencodedCharacters += losses_.unencodedCharacters;
 }
 
 std::optional<DecodedText> ReadTextFile(const std::u16string& path)

@@ -7,6 +7,7 @@
 #include "platform/fault_seam.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
+#include "platform/language.h"
 #include "platform/standard_input.h"
 #include "platform/utf8.h"
 #include "support/scoped_state.h"
@@ -45,11 +46,12 @@ struct ConvertRun {
 };
 
 // Runs the converter with `input` as its standard input.
-ConvertRun Convert(const std::vector<std::u16string>& args, std::string_view input = {})
+ConvertRun Convert(const std::vector<std::u16string>& args, std::string_view input = {},
+                   platform::Language language = platform::Language::English)
 {
     std::istringstream in{std::string(input)};
     std::ostringstream out, err;
-    const int status = RunConvert(args, in, out, err);
+    const int status = RunConvert(args, in, out, err, language);
     return ConvertRun{status, out.str(), err.str()};
 }
 
@@ -589,7 +591,8 @@ TEST_F(ConvertTest, AReadThatFailsPartWayIsRefusedAndWritesNothing)
         std::istream in(&buffer);
         std::ostringstream out, err;
         const platform::FailNth fault(platform::FileOperation::Read, fails ? 3 : 1000);
-        const int status = RunConvert({u"-", u"-o", Out()}, in, out, err);
+        const int status =
+            RunConvert({u"-", u"-o", Out()}, in, out, err, platform::Language::English);
         EXPECT_EQ(fault.fired(), fails);
         if (fails) {
             EXPECT_EQ(status, kConvertBadInput);
@@ -729,6 +732,83 @@ TEST_F(ConvertTest, NamesThatAreNotUtf8AreKeptByteForByte)
                                         "sel\xFF\xFE-\xE9.txt"}));
 }
 #endif
+
+// ---------------------------------------------------------------------------
+// What the answer cannot carry
+
+// Two block insertions, a line of no length and a circle of no radius, among
+// a point and a polyline that come back.
+constexpr std::string_view kLossySelection =
+    "BL 5 5 part\r\npt 1 2\r\n3 3 3 3\r\nBL 6 6 part\r\n"
+    "ci 0 0 0\r\npl\r\n0 0 1 0\r\n1 0 1 1\r\n#\r\n";
+
+TEST_F(ConvertTest, WarnsOfWhatTheAnswerCannotCarryAndWritesTheRest)
+{
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+
+    const ConvertRun run = Convert({File()});
+
+    EXPECT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_NE(run.err.find("k318-convert: warning: the answer cannot carry block insertions: 2, "
+                           "lines of no length: 1, circles of no radius: 1; they will be gone "
+                           "from the drawing\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())),
+              (std::vector<std::string>{"pt 1 2 1 0 -3", "0 0 1 0", "1 0 1 1"}));
+}
+
+TEST_F(ConvertTest, RefuseLossesWritesNothingAndExitsWithThree)
+{
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+    for (const std::vector<std::u16string>& args :
+         {std::vector<std::u16string>{u"--refuse-losses", File()},
+          std::vector<std::u16string>{u"--refuse-losses", File(), u"-o", Out()},
+          std::vector<std::u16string>{u"--refuse-losses", File(), u"-o", u"-"}}) {
+        const ConvertRun run = Convert(args);
+        EXPECT_EQ(run.status, kConvertLosses) << run.err;
+        EXPECT_EQ(run.err,
+                  "k318-convert: the answer cannot carry block insertions: 2, lines of no length: "
+                  "1, circles of no radius: 1; nothing was written (--refuse-losses)\n");
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(ReadBytes(folder.ExchangePath()), kLossySelection);
+        EXPECT_FALSE(std::filesystem::exists(U8(Out())));
+    }
+    // A selection that the answer carries whole is converted as usual.
+    WriteBytes(folder.ExchangePath(), kSelection);
+    const ConvertRun whole = Convert({u"--refuse-losses", File()});
+    EXPECT_EQ(whole.status, kConvertOk) << whole.err;
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), DialogAnswer(kSelection, 2, u"1", true));
+    EXPECT_EQ(whole.err.find("warning"), std::string::npos) << whole.err;
+}
+
+// The same messages in Japanese, from the same table.
+TEST_F(ConvertTest, SpeaksJapaneseToAJapaneseUser)
+{
+    const auto japanese = [](const std::vector<std::u16string>& args) {
+        return Convert(args, {}, platform::Language::Japanese);
+    };
+    const ConvertRun help = japanese({u"--help"});
+    EXPECT_TRUE(help.out.starts_with("使い方: k318-convert [--kind I]")) << help.out;
+
+    const ConvertRun unknown = japanese({u"--bogus"});
+    EXPECT_EQ(unknown.status, kConvertBadInput);
+    EXPECT_EQ(unknown.err,
+              "k318-convert: 不明なオプション --bogus\nk318-convert --help で使い方を表示します\n");
+
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+    const ConvertRun refused = japanese({u"--refuse-losses", File()});
+    EXPECT_EQ(refused.status, kConvertLosses);
+    EXPECT_EQ(refused.err,
+              "k318-convert: 結果に含められない図形があるため、何も書き出しませんでした"
+              "（--refuse-losses）: ブロック 2 個、長さのない線 1 個、半径のない円 1 個\n");
+
+    WriteBytes(folder.ExchangePath(), kSelection);
+    const ConvertRun done = japanese({File()});
+    EXPECT_EQ(done.status, kConvertOk);
+    EXPECT_TRUE(done.err.starts_with("k318-convert: 点 2 個を点マーカに変換、点マーカ 1 個を変更"))
+        << done.err;
+}
 
 TEST_F(ConvertTest, WarnsOfBytesThatDidNotDecodeAndCharactersWrittenAsQuestionMarks)
 {

@@ -245,7 +245,7 @@ TEST(SaveFile, AFailureKeepsTheTargetAndSaysWhy)
 #endif
     const platform::SaveResult saved = SaveText(scene.folder.ExchangeFile(), "new");
     EXPECT_TRUE(saved);
-    EXPECT_EQ(saved.warning, "");
+    EXPECT_TRUE(saved.unkept.empty());
     EXPECT_EQ(scene.Content(), "new");
 }
 
@@ -521,7 +521,7 @@ TEST(SaveFile, TheReplacedFileKeepsItsOwnerPermissionsAclAndAttributes)
     const platform::SaveResult result = SaveText(U16(file), "new");
 
     ASSERT_TRUE(result) << result.error;
-    EXPECT_EQ(result.warning, "");
+    EXPECT_TRUE(result.unkept.empty());
     EXPECT_EQ(ReadBytes(file), "new");
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
@@ -556,8 +556,8 @@ TEST(SaveFile, AnOwnerThatCannotBeKeptIsAWarning)
         result = SaveText(U16(file), "new");
     }
     ASSERT_TRUE(result) << result.error;
-    EXPECT_EQ(result.warning,
-              "the owner of " + file + " could not be kept: " + std::strerror(EPERM));
+    EXPECT_EQ(result.unkept.owner, std::strerror(EPERM));
+    EXPECT_TRUE(result.unkept.extended.empty());
     EXPECT_EQ(ReadBytes(file), "new");
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);

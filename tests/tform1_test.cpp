@@ -48,7 +48,7 @@ TEST_F(DialogTest, OkRefusesScalesThatAreNotAboveTheTolerance)
 {
     WriteSelection();
     Show();
-    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11"}) {
+    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 5", "9.9e-11"}) {
         view().settings.marker.scaleText = U16(text);
         dialog.form.Button1Click();
         EXPECT_FALSE(view().closed) << '"' << text << '"';

@@ -308,11 +308,14 @@ case_ok_without_exchange_file() {
     check "OK creates the exchange file with hd" has_line "$folder/JWC_TEMP.TXT" hd
 }
 
+# The selection is large enough that the answer is still being written when
+# the key press reaches the program: at 400,000 points the whole answer was
+# written first.
 case_esc_aborts_a_large_output() {
     begin esc-aborts-output
     {
         printf '\xEF\xBB\xBF'
-        awk 'BEGIN { for (i = 0; i < 400000; i++) printf "pt %d %d\r\n", i, i % 97 }'
+        awk 'BEGIN { for (i = 0; i < 2000000; i++) printf "pt %d %d\r\n", i, i % 97 }'
     } >"$folder/JWC_TEMP.TXT"
     cp "$folder/JWC_TEMP.TXT" "$folder/original"
     launch

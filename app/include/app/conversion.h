@@ -28,8 +28,13 @@ struct MarkerChoice {
 // that no selection (-1) gives code 0.
 int32_t MarkerCode(int32_t kindIndex);
 
+// The scale text as it is read: without the blanks around it (blanks, tabs,
+// ideographic spaces), with full-width digits, "．", "－", "＋", "ｅ" and "Ｅ"
+// as their ASCII forms.
+std::u16string ScaleTextAsAscii(std::u16string_view text);
+
 // The scale text as OK accepts it: the normalised text, or nothing when the
-// value is not above the tolerance or the text does not read. Throws
+// value of ScaleTextAsAscii(text) is not above the tolerance or does not read. Throws
 // RealOverflow when the value, or the normalised text read again, lies beyond
 // the double range.
 std::optional<std::u16string> NormalizeScale(std::u16string_view text);
@@ -48,11 +53,6 @@ struct ConversionReport {
 ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choice,
                                           const StatusSink& status);
 
-// "hd", then the whole store with its own attributes, into the output
-// buffer, polylines last as the blocks that they came in. False when Esc aborted the output, which
-// empties the buffer, "hd" included: what is left is no answer and must not replace a selection.
-bool ComposeAnswer(TJGdata& jg);
-
 // The lines of the output buffer, in order, for the savers.
 platform::LineAt AnswerLineSource(const TJGdata& jg);
 
@@ -61,9 +61,9 @@ platform::LineAt AnswerLineSource(const TJGdata& jg);
 // or exactly what it held before.
 platform::SaveResult SaveAnswer(const TJGdata& jg, const std::u16string& file);
 
-// ComposeAnswer, then the answer saved over `exchangeFile`; after an abort
-// with Esc the buffer is saved as it is, which gives the single line "hq".
-// Sets the report's lines written, or its save error.
+// jww::ComposeAnswer, then the answer saved over `exchangeFile`; after an
+// abort with Esc the buffer is saved as it is, which gives the single line
+// "hq". Sets the report's lines written, or its save error.
 void WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status,
                  ConversionReport& report);
 

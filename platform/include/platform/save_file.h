@@ -16,13 +16,23 @@ namespace platform {
 // the sink refused a part or the content could not be made.
 using ByteWriter = std::function<bool(const ByteSink& put)>;
 
+// What of a replaced file its replacement could not keep, each with the
+// system's words for why.
+struct UnkeptAttributes {
+    std::string owner;  // empty when the owner was kept
+    struct Attribute {
+        std::string name, cause;
+    };
+    std::vector<Attribute> extended;  // extended attributes (Linux)
+    bool empty() const { return owner.empty() && extended.empty(); }
+};
+
 struct SaveResult {
     bool saved = false;
     // When not saved: why, in the system's own words.
     std::string error;
-    // When saved: what of the replaced file the new one could not keep, such
-    // as its owner; empty when it kept everything.
-    std::string warning;
+    // When saved: what of the replaced file the new one could not keep.
+    UnkeptAttributes unkept;
     // The path was written into as it stands, not replaced: a failure may
     // have left part of the content there.
     bool writtenInto = false;

@@ -77,7 +77,8 @@ struct TextLosses {
 
 // While it lives, tallies the losses of the text read and written on this
 // thread: a program that reports them looks at one file, the conversions in
-// between need not carry a count.
+// between need not carry a count. A tally within another hands what it
+// saw on to the outer one when it ends.
 class TextLossTally {
 public:
     TextLossTally();
