@@ -37,6 +37,9 @@ private:
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path);
 // Full path of the running program file.
 std::u16string ProgramPath();
+// `path` from the root, a relative one taken from the current folder; empty
+// when the system cannot tell the current folder.
+std::u16string AbsolutePath(const std::u16string& path);
 
 // What a path names, for messages that say why it is not read or written.
 enum class FileKind { Missing, Regular, Folder, Fifo, Device, Other };
