@@ -1,6 +1,7 @@
 // The dialog's course: show, OK or Cancel, close.
 #include "app/tform1.h"
 
+#include "app/losses.h"
 #include "app/messages.h"
 #include "exchange/tool.h"
 #include "platform/path.h"
@@ -35,7 +36,13 @@ void TForm1::Button1Click()
         view_.ShowError(kErrorScaleTooLarge);
         return;
     }
-    if (!scale) return;
+    if (!scale) {
+        view_.ShowStatus(kStatusScaleRefused);
+        view_.SelectScaleText();
+        return;
+    }
+    ReadAgainIfUnreadable();
+    if (!LossesAccepted()) return;
     shown.marker.scaleText = *scale;
     view_.ShowSettings(shown);
     OKflag = true;
@@ -77,11 +84,25 @@ bool TForm1::LoadExchangeFile()
     return loaded;
 }
 
+void TForm1::ReadAgainIfUnreadable()
+{
+    if (unreadableAtShow_ && LoadExchangeFile()) unreadableAtShow_ = false;
+}
+
+// The host deletes the whole selection on "hd": what the answer leaves out
+// is gone from the drawing.
+bool TForm1::LossesAccepted()
+{
+    if (!JG) return true;
+    const jww::UnwrittenEntities unwritten = jww::CountUnwritten(*JG);
+    return unwritten.Empty() || view_.Confirm(LossQuestion(unwritten));
+}
+
 // An answer on an empty store would begin with "hd" and give the host
 // nothing back: the host would delete the whole selection.
 bool TForm1::SelectionReadyForAnswer()
 {
-    if (!unreadableAtShow_ || LoadExchangeFile()) return true;
+    if (!unreadableAtShow_) return true;
     view_.ShowWarning(kWarningUnreadable);
     return false;
 }

@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -85,6 +86,18 @@ std::u16string ProgramPath()
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::u16string AbsolutePath(const std::u16string& path)
+{
+    if (path.starts_with(u'/')) return path;
+    std::string folder(256, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    return PathFromBytes(folder) + u'/' + path;
 }
 
 }  // namespace platform

@@ -23,6 +23,6 @@ endif()
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja
     -D "CMAKE_PREFIX_PATH=${prefix}" -D CMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
-run("${CMAKE_COMMAND}" -D "PROGRAM=${WORK_DIR}/build/ring_points" -D EMULATOR=
+run("${CMAKE_COMMAND}" -D "JWC_RUN=${prefix}/bin/jwc-run" -D "PROGRAM=${WORK_DIR}/build/ring_points" -D EMULATOR=
     -D "INPUT=${INPUT}" -D "EXPECTED=${EXPECTED}" -D "WORK_DIR=${WORK_DIR}/run"
     -P "${RUN_TOOL}")

@@ -64,6 +64,73 @@ class Reading(unittest.TestCase):
         self.assertEqual(jww.ansi_code_page(), 932)
 
 
+# One entity of every kind: its lines in the selection, and the fields that
+# those lines give its record.
+EVERY_KIND = [
+    (jww.Kind.LINE, "0 1 2 3", dict(x1=0, y1=1, x2=2, y2=3)),
+    (jww.Kind.CIRCLE, "ci 1 2 3", dict(cx=1, cy=2, cr=3)),
+    (jww.Kind.ARC, "ci 1 2 3 4 5 6 7", dict(cx=1, cy=2, cr=3, sa=4, ea=5, he=6, ka=7)),
+    (jww.Kind.TEXT, "ch 1 2 3 4 \"t u", dict(no=0, x1=1, y1=2, x2=3, y2=4, st="t u")),
+    (jww.Kind.POINT, "pt 1 2", dict(px=1, py=2)),
+    (jww.Kind.MARK, "pt 1 2 3 4 5", dict(px=1, py=2, bai=3, ang=4, cod=5)),
+    (jww.Kind.DIM, "msg\r\n0 1 2 3\r\ncs 4 5 6 7 \"8", None),
+    (jww.Kind.BLOCK, "BL 1 2 name", dict(px=1, py=2, nam="name")),
+    (jww.Kind.SOLID2, "sl 1 2 3 4", dict(x1=1, y1=2, x2=3, y2=4)),
+    (jww.Kind.SOLID3, "sl 1 2 3 4 5 6", dict(x1=1, y1=2, x2=3, y2=4, x3=5, y3=6)),
+    (jww.Kind.SOLID4, "sl 1 2 3 4 5 6 7 8",
+     dict(x1=1, y1=2, x2=3, y2=4, x3=5, y3=6, x4=7, y4=8)),
+    (jww.Kind.SOLIDC, "sc 1 2 3 4 5 6 7 5", dict(cx=1, cy=2, cr=3, he=4, ka=5, sa=6, da=7, fl=5)),
+    (jww.Kind.SOLIDE, "se 1 2 3 4 5 6 7 100",
+     dict(cx=1, cy=2, cr=3, he=4, ka=5, sa=6, da=7, fl=100)),
+    (jww.Kind.SOLIDO, "so 1 2 3 4 5 6 7 0.5",
+     dict(cx=1, cy=2, cr=3, he=4, ka=5, sa=6, da=7, ri=0.5)),
+    (jww.Kind.SOLIDG, "sg 1 2 3 4 5 6 7 0.5",
+     dict(cx=1, cy=2, cr=3, he=4, ka=5, sa=6, da=7, ri=0.5)),
+]
+
+
+def renumbered(record, counter):
+    """`record` with every number a value of its own and every text another."""
+    for name, value in vars(record).items():
+        if name == "kind":
+            continue
+        if isinstance(value, jww.Record):
+            renumbered(value, counter)
+        elif isinstance(value, str):
+            setattr(record, name, "%s 点 %d" % (name, next(counter)))
+        else:
+            setattr(record, name, type(value)(next(counter)) + 1)
+    return record
+
+
+class EveryKind(unittest.TestCase):
+    def setUp(self):
+        lines = "\r\n".join(line for _, line, _ in EVERY_KIND) + "\r\n"
+        self.store = store_of(lines.encode("utf-8"))
+        self.addCleanup(self.store.close)
+
+    def test_each_record_holds_what_its_line_gave(self):
+        self.assertEqual(self.store.EntN, len(EVERY_KIND))
+        for position, (kind, line, fields) in enumerate(EVERY_KIND):
+            with self.subTest(kind.name):
+                record = self.store.entity(position)
+                self.assertEqual(record.kind, kind)
+                if fields is None:
+                    self.assertEqual((record.lin.x1, record.lin.y2), (0, 3))
+                    self.assertEqual((record.txt.x1, record.txt.y2, record.txt.st), (4, 7, "8"))
+                    continue
+                self.assertEqual({name: getattr(record, name) for name in fields}, fields)
+
+    def test_every_field_of_every_kind_can_be_changed(self):
+        counter = iter(range(1000))
+        for position, (kind, _, _) in enumerate(EVERY_KIND):
+            with self.subTest(kind.name):
+                index = self.store.EntNo(position)[1]
+                changed = renumbered(self.store.entity(position), counter)
+                self.store.set_record(index, changed)
+                self.assertEqual(self.store.record(kind, index), changed)
+
+
 class Changing(unittest.TestCase):
     def test_changed_and_removed_entities_in_the_answer(self):
         with store_of() as store:

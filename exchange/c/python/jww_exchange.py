@@ -194,7 +194,8 @@ def _to_c(record, ctype):
     c = ctype()
     for name, field_type in ctype._fields_:
         if not hasattr(record, name):
-            raise InvalidArgument(INVALID_ARGUMENT, "a %s has a field %s" % (ctype.__name__, name))
+            raise InvalidArgument(INVALID_ARGUMENT,
+                                  "a %s needs the field %s" % (ctype.__name__, name))
         value = getattr(record, name)
         if issubclass(field_type, ctypes.Structure):
             value = _to_c(value, field_type)

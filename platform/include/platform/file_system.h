@@ -38,6 +38,9 @@ private:
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path);
 // Full path of the running program file.
 std::u16string ProgramPath();
+// `path` from the root, a relative one taken from the current folder; empty
+// when the system cannot tell the current folder.
+std::u16string AbsolutePath(const std::u16string& path);
 
 // One state of a file: which file a name leads to, its size and the times of
 // its last changes. Two equal stamps of a name mean that nobody replaced or
