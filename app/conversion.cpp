@@ -1,6 +1,7 @@
 #include "app/conversion.h"
 
 #include "app/messages.h"
+#include "exchange/tool.h"
 #include "util/my_func.h"
 #include "util/tolerance.h"
 
@@ -63,6 +64,27 @@ void WithdrawPoints(TJGdata& jg, int32_t entriesBefore)
     }
 }
 
+// A character of a number pasted in full width: the IME is off in the box,
+// but the clipboard brings what it holds.
+char16_t AsciiForm(char16_t c)
+{
+    if (c >= u'０' && c <= u'９') return static_cast<char16_t>(u'0' + (c - u'０'));
+    switch (c) {
+        case u'．':
+            return u'.';
+        case u'－':
+            return u'-';
+        case u'＋':
+            return u'+';
+        case u'ｅ':
+            return u'e';
+        case u'Ｅ':
+            return u'E';
+        default:
+            return c;
+    }
+}
+
 }  // namespace
 
 int32_t MarkerCode(int32_t kindIndex)
@@ -70,9 +92,21 @@ int32_t MarkerCode(int32_t kindIndex)
     return ~kindIndex;
 }
 
+std::u16string ScaleTextAsAscii(std::u16string_view text)
+{
+    constexpr std::u16string_view kBlanks = u" \t\u3000";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::u16string_view::npos) return {};
+    const std::u16string_view number =
+        text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    std::u16string ascii(number.size(), u'\0');
+    std::ranges::transform(number, ascii.begin(), AsciiForm);
+    return ascii;
+}
+
 std::optional<std::u16string> NormalizeScale(std::u16string_view text)
 {
-    const double scale = TextToReal(text);
+    const double scale = TextToReal(ScaleTextAsAscii(text));
     if (!ExceedsTolerance(scale)) return std::nullopt;
     std::u16string normalized = RealToText(scale);
     // Rounding to 15 digits can carry a value next to the largest double past
@@ -98,21 +132,26 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
     return report;
 }
 
-bool ComposeAnswer(TJGdata& jg)
+platform::SaveResult SaveAnswer(const TJGdata& jg, const std::u16string& file)
 {
-    jg.SendMem(u"hd");
-    // Polylines go back as the blocks they came in, after the other entities.
-    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-    return jg.t_MemN > 0 && jg.t_Mem[0] == u"hd";
+    return platform::SaveLines(file, jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(),
+                               jg.MojiCode);
 }
 
-int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status)
+void WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status,
+                 ConversionReport& report)
 {
-    ComposeAnswer(jg);
+    const bool composed = jww::ComposeAnswer(jg);
     status(kStatusWriting);
-    if (!jg.SaveTempFile(exchangeFile)) return 0;
-    // An empty buffer, after an abort with Esc, is saved as the single line "hq".
-    return std::max(jg.t_MemN, 1);
+    if (!composed) {
+        if (jg.SaveTempFile(exchangeFile)) report.linesWritten = 1;
+        return;
+    }
+    const platform::SaveResult saved = SaveAnswer(jg, exchangeFile);
+    if (saved)
+        report.linesWritten = jg.t_MemN;
+    else
+        report.saveError = saved.error;
 }
 
 ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,
@@ -120,6 +159,6 @@ ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,
                                         const StatusSink& status)
 {
     ConversionReport report = ReplacePointsWithMarkers(jg, choice, status);
-    report.linesWritten = WriteAnswer(jg, exchangeFile, status);
+    WriteAnswer(jg, exchangeFile, status, report);
     return report;
 }

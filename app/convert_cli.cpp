@@ -1,54 +1,29 @@
 #include "app/convert_cli.h"
 
 #include "app/conversion.h"
+#include "app/losses.h"
+#include "app/messages.h"
+#include "app/say.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "exchange/threads.h"
+#include "exchange/tool.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
+#include "platform/language.h"
 #include "platform/save_file.h"
+#include "platform/standard_input.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <charconv>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: k318-convert [--kind I] [--scale TEXT] [--restyle | --no-restyle]\n"
-    "                    [--ansi-codepage N] [--threads N] [-o OUT] [FILE]\n"
-    "\n"
-    "Turns every point of the selection in FILE (default: JWC_TEMP.TXT in the\n"
-    "current folder) into a point marker and writes the answer for the host to\n"
-    "OUT (default: FILE), in the encoding in which FILE arrived.\n"
-    "\n"
-    "  --kind I            marker kind: 0 * 1 o 2 . 3 + 4 square 5 triangle 6 x,\n"
-    "                      -1 for none (marker code 0); default 2\n"
-    "  --scale TEXT        marker scale, a number above 1e-10; default 1\n"
-    "  --restyle           also give the selected point markers the kind and\n"
-    "                      scale (default)\n"
-    "  --no-restyle        leave the selected point markers as they are\n"
-    "  --ansi-codepage N   code page of files without a byte-order mark;\n"
-    "                      default: the system's\n"
-    "  --threads N         threads that share the work of a large selection,\n"
-    "                      1 to 64; default: the processor's cores\n"
-    "  -o OUT              where to write the answer; a pipe or a device is\n"
-    "                      written into, a file replaced in one step\n"
-    "  --help              show this text\n"
-    "  --version           show the program's name and version\n"
-    "\n"
-    "FILE - reads the selection from standard input, OUT - writes the answer\n"
-    "to standard output. Bytes that do not decode in the code page and\n"
-    "characters that it cannot hold are counted in warnings.\n"
-    "\n"
-    "Exit status: 0 done, 1 the answer could not be written (OUT is left as it\n"
-    "was), 2 bad arguments or an unreadable FILE (nothing is written).\n";
 
 constexpr std::string_view kVersion = "k318-convert " K318_VERSION "\n";
 
@@ -60,8 +35,9 @@ struct Options {
     MarkerSettings marker;
     std::optional<int> codePage;
     unsigned threads = 0;  // 0: the processor's cores
-    std::u16string file = u"JWC_TEMP.TXT";
+    std::u16string file{jww::kExchangeFileName};
     std::optional<std::u16string> output;
+    bool refuseLosses = false;
     bool help = false;
     bool version = false;
 };
@@ -87,6 +63,28 @@ std::optional<int> ParseInteger(std::u16string_view text, int low, int high)
     return value;
 }
 
+// The converter's texts in the user's language; messages go to standard
+// error after the program's name.
+class Voice {
+public:
+    Voice(std::ostream& err, platform::Language language) : err_(err), language_(language) {}
+
+    std::string Text(const CliText& text, std::initializer_list<std::string_view> values = {}) const
+    {
+        return Say(text, language_, values);
+    }
+    void Tell(std::string_view message) const { err_ << "k318-convert: " << message << "\n"; }
+    void Tell(const CliText& text, std::initializer_list<std::string_view> values = {}) const
+    {
+        Tell(Text(text, values));
+    }
+    platform::Language Language() const { return language_; }
+
+private:
+    std::ostream& err_;
+    platform::Language language_;
+};
+
 // Input that the converter refuses: nothing is written.
 struct BadInput : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -97,7 +95,7 @@ struct UsageError : BadInput {
     using BadInput::BadInput;
 };
 
-Options ParseArguments(const std::vector<std::u16string>& args)
+Options ParseArguments(const std::vector<std::u16string>& args, const Voice& voice)
 {
     Options options;
     bool fileGiven = false;
@@ -105,7 +103,7 @@ Options ParseArguments(const std::vector<std::u16string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::u16string& arg = args[i];
         const auto value = [&]() -> const std::u16string& {
-            if (i + 1 == args.size()) throw UsageError("option " + Utf8(arg) + " needs a value");
+            if (i + 1 == args.size()) throw UsageError(voice.Text(kCliNeedsValue, {Utf8(arg)}));
             return args[++i];
         };
         if (!optionsEnded && arg.size() > 1 && arg[0] == u'-') {
@@ -119,30 +117,32 @@ Options ParseArguments(const std::vector<std::u16string>& args)
                 const std::u16string& text = value();
                 const std::optional<int> kind = ParseInteger(text, kNoKind, kLastKind);
                 if (!kind)
-                    throw UsageError("kind \"" + Utf8(text) + "\" is not " +
-                                     std::to_string(kNoKind) + " to " + std::to_string(kLastKind));
+                    throw UsageError(voice.Text(kCliBadKind, {Utf8(text), std::to_string(kNoKind),
+                                                              std::to_string(kLastKind)}));
                 options.marker.kindIndex = *kind;
             } else if (arg == u"--scale") {
                 options.marker.scaleText = value();
             } else if (arg == u"--restyle" || arg == u"--no-restyle") {
                 options.marker.restyle = arg == u"--restyle";
+            } else if (arg == u"--refuse-losses") {
+                options.refuseLosses = true;
             } else if (arg == u"--ansi-codepage") {
                 const std::u16string& text = value();
                 options.codePage = ParseInteger(text, 1, 65535);
                 if (!options.codePage)
-                    throw UsageError("code page \"" + Utf8(text) + "\" is not 1 to 65535");
+                    throw UsageError(voice.Text(kCliBadCodePageNumber, {Utf8(text)}));
             } else if (arg == u"--threads") {
                 const std::u16string& text = value();
                 const std::optional<int> threads = ParseInteger(text, 1, kMostThreads);
-                if (!threads) throw UsageError("threads \"" + Utf8(text) + "\" is not 1 to 64");
+                if (!threads) throw UsageError(voice.Text(kCliBadThreads, {Utf8(text)}));
                 options.threads = static_cast<unsigned>(*threads);
             } else if (arg == u"-o") {
                 options.output = value();
             } else {
-                throw UsageError("unknown option " + Utf8(arg));
+                throw UsageError(voice.Text(kCliUnknownOption, {Utf8(arg)}));
             }
         } else {
-            if (fileGiven) throw UsageError("more than one FILE: " + Utf8(arg));
+            if (fileGiven) throw UsageError(voice.Text(kCliSecondFile, {Utf8(arg)}));
             options.file = arg;
             fileGiven = true;
         }
@@ -151,165 +151,196 @@ Options ParseArguments(const std::vector<std::u16string>& args)
 }
 
 // The scale that the dialog's OK would give the markers.
-double AcceptedScale(const std::u16string& text)
+double AcceptedScale(const std::u16string& text, const Voice& voice)
 {
-    const std::string refused = "scale \"" + Utf8(text) + "\" ";
     try {
         const std::optional<std::u16string> normalized = NormalizeScale(text);
-        if (!normalized) throw BadInput(refused + "is not a number above 1e-10");
+        if (!normalized) throw BadInput(voice.Text(kCliBadScale, {Utf8(text)}));
         return TextToReal(*normalized);
     } catch (const RealOverflow&) {
-        throw BadInput(refused + "is too large");
+        throw BadInput(voice.Text(kCliScaleTooLarge, {Utf8(text)}));
     }
 }
 
-std::string AnsiCodePageName()
+std::string AnsiCodePageName(const Voice& voice)
 {
-    return "ANSI code page " + std::to_string(platform::AnsiCodePage());
+    return voice.Text(kCliAnsiCodePage, {std::to_string(platform::AnsiCodePage())});
 }
 
-std::string EncodingName(const TJGdata& jg)
+std::string EncodingName(const TJGdata& jg, const Voice& voice)
 {
-    return jg.MojiCode ? "UTF-8" : AnsiCodePageName();
+    return jg.MojiCode ? "UTF-8" : AnsiCodePageName(voice);
 }
 
-std::string OutputName(const std::u16string& output)
+std::string OutputName(const std::u16string& output, const Voice& voice)
 {
-    return output == kStandardStream ? "standard output" : Utf8(output);
+    return output == kStandardStream ? voice.Text(kCliStandardOutput) : Utf8(output);
 }
 
-void UseCodePage(int codePage)
+void UseCodePage(int codePage, const Voice& voice)
 {
     if (!platform::IsCodePageAvailable(codePage))
-        throw BadInput("code page " + std::to_string(codePage) +
-                       " is not available on this system for exchange files");
+        throw BadInput(voice.Text(kCliCodePageUnavailable, {std::to_string(codePage)}));
     platform::SetAnsiCodePage(codePage);
 }
 
 // Pipes and devices are refused as FILE: a read from them may wait for a
 // writer or never end, and the answer would go back into them.
-std::string NotAFile(const std::u16string& file, platform::FileKind kind)
+const CliText& NotAFile(platform::FileKind kind)
 {
     switch (kind) {
         case platform::FileKind::Missing:
-            return "no such file: " + Utf8(file);
+            return kCliNoSuchFile;
         case platform::FileKind::Folder:
-            return Utf8(file) + " is a folder, not a file";
+            return kCliFolder;
         case platform::FileKind::Fifo:
-            return Utf8(file) + " is a FIFO, not a file (- reads standard input)";
+            return kCliFifo;
         case platform::FileKind::Device:
-            return Utf8(file) + " is a device, not a file";
+            return kCliDevice;
         default:
-            return Utf8(file) + " is not a file";
+            return kCliNotAFile;
     }
 }
 
-platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in)
+// A read that fails part way is no end of the selection: half a selection
+// would give half an answer, and the host would delete the rest.
+std::string ReadStandardInput(std::istream& in, const Voice& voice)
 {
-    if (file == kStandardStream) {
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) throw BadInput("cannot read standard input");
-        return platform::FileBytes(std::move(bytes));
+    std::string bytes;
+    std::streambuf& input = *in.rdbuf();
+    constexpr std::streamsize kChunk = 1 << 20;
+    try {
+        for (;;) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + kChunk);
+            const std::streamsize got = input.sgetn(bytes.data() + at, kChunk);
+            bytes.resize(at + static_cast<std::size_t>(got));
+            if (got == 0) return bytes;
+        }
+    } catch (const platform::ReadError& e) {
+        throw BadInput(voice.Text(kCliCannotReadInput, {e.what()}));
     }
+}
+
+platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in, const Voice& voice)
+{
+    if (file == kStandardStream) return platform::FileBytes(ReadStandardInput(in, voice));
     const platform::FileKind kind = platform::KindOfFile(file);
-    if (kind != platform::FileKind::Regular) throw BadInput(NotAFile(file, kind));
+    if (kind != platform::FileKind::Regular)
+        throw BadInput(voice.Text(NotAFile(kind), {Utf8(file)}));
     std::optional<platform::FileBytes> bytes = platform::ReadFileBytes(file);
-    if (!bytes) throw BadInput("cannot read " + Utf8(file));
+    if (!bytes) throw BadInput(voice.Text(kCliCannotRead, {Utf8(file)}));
     return std::move(*bytes);
-}
-
-platform::LineAt AnswerLines(const TJGdata& jg)
-{
-    return [&jg, block = std::size_t{0}](std::size_t i) mutable {
-        return jg.t_Mem.StoredLine(i, block);
-    };
 }
 
 // Why the answer could not be written, or nothing when it was.
 using WriteFailure = std::optional<std::string>;
 
-WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out)
+WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out, const Voice& voice)
 {
     const bool written = platform::EncodeLinesTo(
-                             AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode,
+                             jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode,
                              [&out](std::string_view part) {
                                  out.write(part.data(), static_cast<std::streamsize>(part.size()));
                                  return out.good();
                              }) &&
                          out.flush().good();
     if (written) return std::nullopt;
-    return "cannot write the answer to standard output";
+    return voice.Text(kCliCannotWriteOutput);
 }
 
-// What became of the file that a failed save was to write.
-std::string Aftermath(const std::u16string& output, platform::FileKind kindBefore)
+// Why a save failed, and what became of the file that it was to write:
+// "unchanged" is said only when nobody changed it meanwhile, another run
+// included.
+const CliText& SaveFailure(platform::FileKind kindBefore, bool changedMeanwhile,
+                           const platform::SaveResult& saved)
 {
+    if (saved.writtenInto) return kCliCannotWrite;
+    if (changedMeanwhile) return kCliCannotWriteChanged;
     switch (kindBefore) {
         case platform::FileKind::Regular:
-            return "; " + Utf8(output) + " is unchanged";
+            return kCliCannotWriteUnchanged;
         case platform::FileKind::Missing:
-            return "; " + Utf8(output) + " was not created";
+            return kCliCannotWriteNotCreated;
         default:
-            return "";
+            return kCliCannotWrite;
     }
 }
 
-WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output)
+void WarnOfUnkept(const platform::UnkeptAttributes& unkept, const std::string& name,
+                  const Voice& voice)
+{
+    if (!unkept.owner.empty()) voice.Tell(kCliOwnerNotKept, {name, unkept.owner});
+    for (const auto& attribute : unkept.extended)
+        voice.Tell(kCliAttributeNotKept, {attribute.name, name, attribute.cause});
+}
+
+WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output, const Voice& voice)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
-    const platform::SaveResult saved = platform::SaveLines(
-        output, AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode, platform::SaveMode::ReplaceOnly);
+    const std::optional<platform::FileStamp> stampBefore = platform::StampOf(output);
+    const platform::SaveResult saved = SaveAnswer(jg, output);
+    const std::string name = Utf8(output);
+    WarnOfUnkept(saved.unkept, name, voice);
     if (saved) return std::nullopt;
-    return "cannot write " + Utf8(output) + ": " + saved.error + Aftermath(output, kindBefore);
+    const bool changedMeanwhile = platform::StampOf(output) != stampBefore;
+    return voice.Text(SaveFailure(kindBefore, changedMeanwhile, saved), {name, saved.error, name});
 }
 
-void WarnOfLosses(const platform::TextLosses& losses, std::ostream& err)
+void WarnOfLosses(const platform::TextLosses& losses, const Voice& voice)
 {
-    const std::string codePage = AnsiCodePageName();
+    const std::string codePage = AnsiCodePageName(voice);
     if (losses.undecodedBytes > 0)
-        err << "k318-convert: warning: " << losses.undecodedBytes << " bytes did not decode in "
-            << codePage << " (the first in line " << losses.firstUndecodedLine
-            << "); --ansi-codepage names the file's code page\n";
+        voice.Tell(kCliUndecoded, {std::to_string(losses.undecodedBytes), codePage,
+                                   std::to_string(losses.firstUndecodedLine)});
     if (losses.unencodedCharacters > 0)
-        err << "k318-convert: warning: " << losses.unencodedCharacters
-            << " characters of the answer are not in " << codePage << " and became \"?\"\n";
+        voice.Tell(kCliUnencoded, {std::to_string(losses.unencodedCharacters), codePage});
 }
 
-int Convert(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
+int Convert(const Options& options, std::istream& in, std::ostream& out, const Voice& voice)
 {
     const MarkerChoice choice{MarkerCode(options.marker.kindIndex),
-                              AcceptedScale(options.marker.scaleText), options.marker.restyle};
-    if (options.codePage) UseCodePage(*options.codePage);
+                              AcceptedScale(options.marker.scaleText, voice),
+                              options.marker.restyle};
+    if (options.codePage) UseCodePage(*options.codePage, voice);
     jww::SetThreadCount(options.threads);
     const platform::TextLossTally tally;
     TJGdata jg;
-    jg.OpenTempText(ReadSelection(options.file, in).view());
+    jg.OpenTempText(ReadSelection(options.file, in, voice).view());
     jg.S_Init();
     const std::u16string& output = options.output ? *options.output : options.file;
+    const jww::UnwrittenEntities unwritten = jww::CountUnwritten(jg);
+    if (!unwritten.Empty()) {
+        const std::string losses = LossList(unwritten, voice.Language());
+        if (options.refuseLosses) {
+            voice.Tell(kCliLossRefused, {losses});
+            return kConvertLosses;
+        }
+        voice.Tell(kCliLossWarning, {losses});
+    }
     const ConversionReport report =
         ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
-    if (!ComposeAnswer(jg)) {
-        err << "k318-convert: the answer was cut short; nothing was written to "
-            << OutputName(output) << "\n";
+    if (!jww::ComposeAnswer(jg)) {
+        voice.Tell(kCliCutShort, {OutputName(output, voice)});
         return kConvertSaveFailed;
     }
     const WriteFailure failure =
-        output == kStandardStream ? WriteToStream(jg, out) : SaveToFile(jg, output);
-    WarnOfLosses(tally.losses(), err);
+        output == kStandardStream ? WriteToStream(jg, out, voice) : SaveToFile(jg, output, voice);
+    WarnOfLosses(tally.losses(), voice);
     if (failure) {
-        err << "k318-convert: " << *failure << "\n";
+        voice.Tell(*failure);
         return kConvertSaveFailed;
     }
-    err << "k318-convert: " << report.pointsConverted << " points converted, "
-        << report.markersRestyled << " markers restyled, " << jg.t_MemN << " lines written to "
-        << OutputName(output) << " (" << EncodingName(jg) << ")\n";
+    voice.Tell(kCliSummary,
+               {std::to_string(report.pointsConverted), std::to_string(report.markersRestyled),
+                std::to_string(jg.t_MemN), OutputName(output, voice), EncodingName(jg, voice)});
     return kConvertOk;
 }
 
-int PrintText(std::string_view text, std::string_view what, std::ostream& out, std::ostream& err)
+int PrintText(std::string_view text, const CliText& what, std::ostream& out, const Voice& voice)
 {
     if (out << text << std::flush) return kConvertOk;
-    err << "k318-convert: cannot write the " << what << " to standard output\n";
+    voice.Tell(kCliCannotWriteText, {voice.Text(what)});
     return kConvertSaveFailed;
 }
 
@@ -330,17 +361,18 @@ private:
 }  // namespace
 
 int RunConvert(const std::vector<std::u16string>& args, std::istream& in, std::ostream& out,
-               std::ostream& err)
+               std::ostream& err, platform::Language language)
 {
+    const Voice voice(err, language);
     try {
-        const Options options = ParseArguments(args);
-        if (options.help) return PrintText(kUsage, "usage", out, err);
-        if (options.version) return PrintText(kVersion, "version", out, err);
+        const Options options = ParseArguments(args, voice);
+        if (options.help) return PrintText(In(kCliUsage, language), kCliUsageName, out, voice);
+        if (options.version) return PrintText(kVersion, kCliVersionName, out, voice);
         const EscKeyIgnored escKeyIgnored;
-        return Convert(options, in, out, err);
+        return Convert(options, in, out, voice);
     } catch (const BadInput& e) {
-        err << "k318-convert: " << e.what() << "\n";
-        if (dynamic_cast<const UsageError*>(&e)) err << "try k318-convert --help\n";
+        voice.Tell(e.what());
+        if (dynamic_cast<const UsageError*>(&e)) err << voice.Text(kCliTryHelp) << "\n";
         return kConvertBadInput;
     }
 }

@@ -1,17 +1,14 @@
 // The dialog's course: show, OK or Cancel, close.
 #include "app/tform1.h"
 
+#include "app/losses.h"
 #include "app/messages.h"
+#include "exchange/tool.h"
 #include "platform/path.h"
+#include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <utility>
-
-namespace {
-
-constexpr std::u16string_view kExchangeFileName = u"JWC_TEMP.TXT";
-
-}  // namespace
 
 TForm1::TForm1(TForm1View& view, std::u16string programPath)
     : view_(view), programPath_(std::move(programPath))
@@ -39,7 +36,13 @@ void TForm1::Button1Click()
         view_.ShowError(kErrorScaleTooLarge);
         return;
     }
-    if (!scale) return;
+    if (!scale) {
+        view_.ShowStatus(kStatusScaleRefused);
+        view_.SelectScaleText();
+        return;
+    }
+    ReadAgainIfUnreadable();
+    if (!LossesAccepted()) return;
     shown.marker.scaleText = *scale;
     view_.ShowSettings(shown);
     OKflag = true;
@@ -55,8 +58,14 @@ void TForm1::Button2Click()
 void TForm1::FormClose()
 {
     if (OKflag && JG && SelectionReadyForAnswer()) {
-        ConvertPointsToMarkers(*JG, ChoiceFromControls(), ExchangeFile(),
-                               [this](std::u16string_view text) { view_.ShowStatus(text); });
+        const ConversionReport report =
+            ConvertPointsToMarkers(*JG, ChoiceFromControls(), ExchangeFile(),
+                                   [this](std::u16string_view text) { view_.ShowStatus(text); });
+        // The file is as the host wrote it, which the host takes as no change.
+        if (!report.saveError.empty())
+            view_.ShowError(std::u16string(kWarningNotSaved) +
+                            platform::Utf8ToUtf16(report.saveError) +
+                            std::u16string(kWarningNotSavedEnd));
     }
     JG.reset();
     SaveDatFile();
@@ -64,7 +73,7 @@ void TForm1::FormClose()
 
 std::u16string TForm1::ExchangeFile() const
 {
-    return AppPath + std::u16string(kExchangeFileName);
+    return AppPath + std::u16string(jww::kExchangeFileName);
 }
 
 bool TForm1::LoadExchangeFile()
@@ -75,11 +84,25 @@ bool TForm1::LoadExchangeFile()
     return loaded;
 }
 
+void TForm1::ReadAgainIfUnreadable()
+{
+    if (unreadableAtShow_ && LoadExchangeFile()) unreadableAtShow_ = false;
+}
+
+// The host deletes the whole selection on "hd": what the answer leaves out
+// is gone from the drawing.
+bool TForm1::LossesAccepted()
+{
+    if (!JG) return true;
+    const jww::UnwrittenEntities unwritten = jww::CountUnwritten(*JG);
+    return unwritten.Empty() || view_.Confirm(LossQuestion(unwritten));
+}
+
 // An answer on an empty store would begin with "hd" and give the host
 // nothing back: the host would delete the whole selection.
 bool TForm1::SelectionReadyForAnswer()
 {
-    if (!unreadableAtShow_ || LoadExchangeFile()) return true;
+    if (!unreadableAtShow_) return true;
     view_.ShowWarning(kWarningUnreadable);
     return false;
 }

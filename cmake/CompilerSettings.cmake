@@ -1,6 +1,6 @@
 # Warnings as errors on every target of this tree; static, Unicode Windows
 # programs that run with no DLL beside them.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Werror)
 # GCC 12 takes std::string concatenation at -O3 for overlapping copies, a
 # known false alarm that it gives up on in later versions.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

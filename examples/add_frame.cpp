@@ -5,10 +5,8 @@
 // runs the program, waits for it to exit and reads the file back as
 // commands. A tool answers with "hd" (the host removes what it handed over)
 // followed by everything that is to be in the drawing afterwards.
-#include "exchange/jww_gaibu.h"
+#include "exchange/tool.h"
 #include "exchange/visit.h"
-#include "platform/file_system.h"
-#include "platform/path.h"
 
 #include <algorithm>
 #include <limits>
@@ -102,8 +100,10 @@ void AppendFrame(TJGdata& jg, const Box& box)
 
 int main()
 {
-    const std::u16string exchangeFile =
-        platform::FolderOf(platform::ProgramPath()) + u"JWC_TEMP.TXT";
+    // No window of its own: Esc pressed in another program must not cut the
+    // answer short.
+    jww::SetEscAbort(false);
+    const std::u16string exchangeFile = jww::ExchangeFile();
     TJGdata jg;
     jg.OpenTempFile(exchangeFile);
     const Box box = ExtentOf(jg);
@@ -111,11 +111,9 @@ int main()
     if (box.IsEmpty()) return 0;
     AppendFrame(jg, box);
 
-    // Append first, then write: S_Init resets the working attributes that
-    // the setters above changed, and the writers track what they wrote in
-    // the same fields.
-    jg.S_Init();
-    jg.SendMem(u"hd");
-    jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    return jg.SaveTempFile(exchangeFile) ? 0 : 1;
+    // "hd", the store with the frame and the save, and what the answer
+    // could not carry: a tool that must not lose anything would decline
+    // instead when report.Whole() is false.
+    const jww::AnswerReport report = jww::WriteAnswer(jg, exchangeFile);
+    return report.outcome == jww::AnswerOutcome::Saved ? 0 : 1;
 }

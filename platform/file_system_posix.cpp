@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,19 @@ FileKind KindOfFile(const std::u16string& path)
     if (S_ISFIFO(st.st_mode)) return FileKind::Fifo;
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::Device;
     return FileKind::Other;
+}
+
+std::optional<FileStamp> StampOf(const std::u16string& path)
+{
+    struct stat st {};
+    if (!native::IsUsablePath(path) || ::stat(PathBytes(path).c_str(), &st) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u +
+               static_cast<std::uint64_t>(time.tv_nsec);
+    };
+    return FileStamp{st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size),
+                     nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path)
@@ -72,6 +86,18 @@ std::u16string ProgramPath()
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::u16string AbsolutePath(const std::u16string& path)
+{
+    if (path.starts_with(u'/')) return path;
+    std::string folder(256, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    return PathFromBytes(folder) + u'/' + path;
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 Language UserLanguage()
 {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::Japanese
-                                                                       : Language::English;
+                                                                      : Language::English;
 }
 
 }  // namespace platform

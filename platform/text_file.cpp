@@ -134,6 +134,8 @@ TextLossTally::TextLossTally() : outer_(std::exchange(activeLosses, &losses_)) {
 TextLossTally::~TextLossTally()
 {
     activeLosses = outer_;
+    // What a tally within saw was lost in the outer one's time too.
+    TallyLater(losses_);
 }
 
 std::optional<DecodedText> ReadTextFile(const std::u16string& path)

@@ -1,5 +1,6 @@
 // Points to point markers: the store edit, the scale rule and the answer.
 #include "app/conversion.h"
+#include "exchange/tool.h"
 
 #include "platform/key_state.h"
 #include "support/scoped_state.h"
@@ -64,26 +65,50 @@ TEST(MarkerCode, IsTheComplementOfTheKindIndex)
         EXPECT_EQ(MarkerCode(index), expected[index + 1]) << "index " << index;
 }
 
-TEST(NormalizeScale, RefusesWhatIsNotAboveTheTolerance)
-{
-    for (const char* text :
-         {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11", "9.999999999999999e-11", "1e-400", "１"})
-        EXPECT_FALSE(NormalizeScale(U16(text))) << '"' << text << '"';
-}
-
-TEST(NormalizeScale, AcceptsAndNormalises)
+// Blanks around the number and the full-width forms that a paste brings are
+// read as the number; the rest of what does not read stays refused.
+TEST(NormalizeScale, AcceptsNormalisesOrRefuses)
 {
     const struct {
-        const char* typed;
-        const char* normalized;
-    } cases[] = {{" 2.50", "2.5"},    {"1e3", "1000"},
-                 {"0.00001", "1E-5"}, {"1e-10", "1E-10"},
-                 {"+.5", "0.5"},      {"1", "1"},
-                 {"1e15", "1E15"},    {"123456789012345678", "1.23456789012346E17"}};
+        std::u16string_view typed;
+        std::optional<std::string_view> normalized;
+    } cases[] = {
+        {u" 2.50", "2.5"},
+        {u"2.5 ", "2.5"},
+        {u"\t2.5\u3000 ", "2.5"},
+        {u"２．５", "2.5"},
+        {u"１ｅ３", "1000"},
+        {u"１Ｅ－５", "1E-5"},
+        {u"＋．５", "0.5"},
+        {u"1e3", "1000"},
+        {u"0.00001", "1E-5"},
+        {u"1e-10", "1E-10"},
+        {u"+.5", "0.5"},
+        {u"1", "1"},
+        {u"1e15", "1E15"},
+        {u"123456789012345678", "1.23456789012346E17"},
+        {u"", std::nullopt},
+        {u"  ", std::nullopt},
+        {u"0", std::nullopt},
+        {u"０", std::nullopt},
+        {u"-1", std::nullopt},
+        {u"－１", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"ａｂｃ", std::nullopt},
+        {u"1,5", std::nullopt},
+        {u"１，５", std::nullopt},
+        {u"2 5", std::nullopt},
+        {u"9.9e-11", std::nullopt},
+        {u"9.999999999999999e-11", std::nullopt},
+        {u"1e-400", std::nullopt},
+    };
     for (const auto& c : cases) {
-        const std::optional<std::u16string> normalized = NormalizeScale(U16(c.typed));
-        ASSERT_TRUE(normalized) << c.typed;
-        EXPECT_EQ(U8(*normalized), c.normalized) << c.typed;
+        const std::optional<std::u16string> normalized = NormalizeScale(c.typed);
+        const std::string typed = U8(c.typed);
+        ASSERT_EQ(normalized.has_value(), c.normalized.has_value()) << '"' << typed << '"';
+        if (normalized) {
+            EXPECT_EQ(U8(*normalized), *c.normalized) << '"' << typed << '"';
+        }
     }
 }
 
@@ -257,7 +282,7 @@ TEST_F(WriteAnswerTest, ComposeAnswerTellsWhetherEscCutItShort)
         store250.S_Init();
         const EscProbeScope esc(held ? +[] { return true; } : +[] { return false; });
 
-        EXPECT_EQ(ComposeAnswer(store250), !held);
+        EXPECT_EQ(jww::ComposeAnswer(store250), !held);
         EXPECT_EQ(!BufferLines(store250).empty() && BufferLines(store250)[0] == "hd", !held);
     }
 }

@@ -1,12 +1,15 @@
 // The dialog's course from show to close, on a window in memory.
 #include "app/tform1.h"
 
+#include "app/messages.h"
+#include "platform/fault_seam.h"
 #include "support/tool_folder.h"
 #include "support/unreadable_file.h"
 #include "util/my_func.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -42,20 +45,42 @@ TEST_F(DialogTest, ShowPutsTheDefaultsAndLoadsTheSelection)
 // ---------------------------------------------------------------------------
 // OK
 
-TEST_F(DialogTest, OkRefusesScalesThatAreNotAboveTheTolerance)
+// A refused scale says why in the status line and selects the text, so
+// that the user can type the scale again at once.
+TEST_F(DialogTest, OkRefusesScalesThatAreNotAboveTheToleranceAndSaysWhy)
 {
     WriteSelection();
     Show();
-    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 ", "9.9e-11"}) {
+    int refusals = 0;
+    for (const char* text : {"0", "", "-1", "abc", "1,5", "2 5", "9.9e-11", "－１", "１，５"}) {
         view().settings.marker.scaleText = U16(text);
         dialog.form.Button1Click();
+        ++refusals;
         EXPECT_FALSE(view().closed) << '"' << text << '"';
         EXPECT_EQ(U8(view().settings.marker.scaleText), text);
+        EXPECT_EQ(view().statuses.back(), U8(kStatusScaleRefused)) << '"' << text << '"';
+        EXPECT_EQ(view().scaleTextSelections, refusals) << '"' << text << '"';
     }
-    EXPECT_EQ(view().statuses, std::vector<std::string>{""});
     EXPECT_TRUE(view().errors.empty());
+    EXPECT_TRUE(view().questions.empty());
     dialog.form.Button2Click();
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kSelection);
+}
+
+// What a paste brings reads as the number that it shows.
+TEST_F(DialogTest, OkReadsFullWidthAndBlankSurroundedScales)
+{
+    for (const char16_t* text : {u"２．５", u"2.5 ", u"\u30002.5\u3000"}) {
+        ToolFolder other;
+        FakeDialog d(other);
+        WriteBytes(other.ExchangePath(), kSelection);
+        d.form.FormShow();
+        d.view.settings.marker.scaleText = text;
+        d.form.Button1Click();
+        EXPECT_TRUE(d.view.closed) << U8(text);
+        EXPECT_EQ(d.view.settings.marker.scaleText, u"2.5");
+        EXPECT_EQ(EntityLines(ReadBytes(other.ExchangePath()))[1], "pt 5 6 2.5 30 -3") << U8(text);
+    }
 }
 
 TEST_F(DialogTest, OkBeyondTheDoubleRangeSaysSoAndKeepsTheDialogOpen)
@@ -127,9 +152,6 @@ TEST_F(DialogTest, OkWithoutAnExchangeFileCreatesOne)
     EXPECT_TRUE(view().warnings.empty());
 }
 
-// ---------------------------------------------------------------------------
-// A selection that is there but cannot be read when the dialog opens
-
 std::set<std::string> FileNames(const std::string& dir)
 {
     std::set<std::string> names;
@@ -137,6 +159,40 @@ std::set<std::string> FileNames(const std::string& dir)
         names.insert(entry.path().filename().string());
     return names;
 }
+
+// An answer that cannot be saved, whichever step fails: the user reads why,
+// the selection stays as the host wrote it, which the host takes as no
+// change, and the dialog ends as Cancel would, settings saved.
+TEST_F(DialogTest, AnAnswerThatCannotBeSavedIsSaidAndLeavesTheSelection)
+{
+    using platform::FileOperation;
+    for (const FileOperation operation : {FileOperation::Create, FileOperation::Write,
+                                          FileOperation::Flush, FileOperation::Rename}) {
+        const int label = static_cast<int>(operation);
+        ToolFolder other;
+        WriteBytes(other.ExchangePath(), kSelection);
+        FakeDialog d{other};
+        d.form.FormShow();
+        {
+            const platform::FailNth fault(operation, 1);
+            d.form.Button1Click();
+            EXPECT_TRUE(fault.fired()) << label;
+        }
+        EXPECT_TRUE(d.view.closed) << label;
+        ASSERT_EQ(d.view.errors.size(), 1u) << label;
+        const std::string& message = d.view.errors[0];
+        const std::string start = U8(kWarningNotSaved), end = U8(kWarningNotSavedEnd);
+        EXPECT_TRUE(message.starts_with(start) && message.ends_with(end)) << message;
+        EXPECT_GT(message.size(), start.size() + end.size()) << "no cause: " << message;
+        EXPECT_EQ(ReadBytes(other.ExchangePath()), kSelection) << label;
+        EXPECT_EQ(ReadBytes(other.SettingsPath()), SettingsBytes("50", "50", "2", "1", "1"));
+        EXPECT_EQ(FileNames(other.dir().path()),
+                  (std::set<std::string>{"JWC_TEMP.TXT", "k318.dat"}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A selection that is there but cannot be read when the dialog opens
 
 TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
 {
@@ -181,6 +237,83 @@ TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
                   (std::set<std::string>{"JWC_TEMP.TXT", "k318.dat"}));
         EXPECT_EQ(ReadBytes(other.SettingsPath()), SettingsBytes("50", "50", "2", "1", "1"));
     }
+}
+
+// ---------------------------------------------------------------------------
+// What the answer cannot carry
+
+// Two block insertions and a line of no length, among a point, a line and a
+// polyline that come back.
+constexpr std::string_view kLossySelection =
+    "\xEF\xBB\xBF"
+    "BL 5 5 part\r\npt 1 2\r\n3 3 3 3\r\n0 0 10 0\r\nBL 6 6 part\r\n"
+    "pl\r\n0 0 1 0\r\n1 0 1 1\r\n#\r\n";
+
+TEST_F(DialogTest, OkAsksBeforeLosingWhatTheAnswerCannotCarry)
+{
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+    Show();
+    view().settings.marker.scaleText = u" 3";
+
+    dialog.form.Button1Click();
+
+    ASSERT_EQ(view().questions.size(), 1u);
+    EXPECT_EQ(view().questions[0],
+              "次の図形は結果に含められないため、変換すると図面から消えます。\n"
+              "\n"
+              "　ブロック 2 個\n"
+              "　長さのない線 1 個\n"
+              "\n"
+              "変換を続けますか？");
+}
+
+TEST_F(DialogTest, NoToTheQuestionReturnsToTheDialogWithNothingWritten)
+{
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+    Show();
+    view().settings.marker.scaleText = u" 3";
+    view().answerYes = false;
+
+    dialog.form.Button1Click();
+
+    EXPECT_FALSE(view().closed);
+    EXPECT_EQ(view().settings.marker.scaleText, u" 3");
+    EXPECT_EQ(view().statuses, std::vector<std::string>{""});
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kLossySelection);
+    // The user may change the choices and ask again, or cancel.
+    dialog.form.Button1Click();
+    EXPECT_EQ(view().questions.size(), 2u);
+    dialog.form.Button2Click();
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), kLossySelection);
+}
+
+TEST_F(DialogTest, YesToTheQuestionConvertsWithThePolylinesAsBlocks)
+{
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+    Show();
+    view().answerYes = true;
+
+    dialog.form.Button1Click();
+
+    ASSERT_TRUE(view().closed);
+    const std::vector<std::string> lines = AnswerLines(ReadBytes(folder.ExchangePath()));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "hd");
+    const auto polyline = std::find(lines.begin(), lines.end(), "pl");
+    ASSERT_NE(polyline, lines.end());
+    EXPECT_EQ(std::vector<std::string>(polyline, polyline + 4),
+              (std::vector<std::string>{"pl", "0 0 1 0", "1 0 1 1", "#"}));
+    EXPECT_EQ(EntityLines(ReadBytes(folder.ExchangePath())),
+              (std::vector<std::string>{"0 0 10 0", "pt 1 2 1 0 -3", "0 0 1 0", "1 0 1 1"}));
+}
+
+TEST_F(DialogTest, ASelectionThatTheAnswerCarriesWholeIsNeverAsked)
+{
+    WriteSelection();
+    Show();
+    dialog.form.Button1Click();
+    EXPECT_TRUE(view().closed);
+    EXPECT_TRUE(view().questions.empty());
 }
 
 TEST_F(DialogTest, CancelOnAnUnreadableSelectionLeavesItQuietly)

@@ -2,6 +2,7 @@
 
 #include "exchange/threads.h"
 #include "exchange/visit.h"
+#include "format.h"
 #include "platform/text_file.h"
 
 #include <array>
@@ -16,16 +17,13 @@ struct KindExtent {
     std::size_t length = 0;
 };
 
-constexpr std::size_t kKindCodes = jww::kKindSolidG + 1;
-
 // Count and array length of every kind code; kind 0 has no array.
-std::array<KindExtent, kKindCodes> Extents(const TJGdata& jg)
+std::array<KindExtent, jww::kKindCodes> Extents(const TJGdata& jg)
 {
-    std::array<KindExtent, kKindCodes> extents{};
-    for (int32_t yn = jww::kKindLine; yn <= jww::kKindSolidG; ++yn)
-        jww::VisitKind(jg, yn, [&](int32_t count, const auto& array, auto) {
-            extents[static_cast<std::size_t>(yn)] = {count, array.size()};
-        });
+    std::array<KindExtent, jww::kKindCodes> extents{};
+    jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto kind) {
+        extents[kind] = {count, array.size()};
+    });
     return extents;
 }
 
@@ -62,13 +60,9 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
 {
     jg.OpenTempText(input);
     jg.S_Init();
-    jg.SendMem(u"hd");
+    jg.SendMem(keyword::kDelete);
     WriteStore(jg, output);
-    return platform::EncodeLines(
-        [&jg, block = std::size_t{0}](std::size_t i) mutable {
-            return jg.t_Mem.StoredLine(i, block);
-        },
-        jg.t_Mem.size(), jg.MojiCode);
+    return platform::EncodeLines(jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)
@@ -85,8 +79,8 @@ std::string StoreFault(const TJGdata& jg)
     if (!Within(jg.EntN, jg.EntNo.size())) return "order list count beyond its array";
     if (!Within(jg.t_MemN, jg.t_Mem.size())) return "output buffer count beyond its array";
     if (!Within(jg.t_PLineN, jg.t_PLine.size())) return "polyline buffer count beyond its array";
-    const std::array<KindExtent, kKindCodes> extents = Extents(jg);
-    for (std::size_t kind = 1; kind < extents.size(); ++kind) {
+    const std::array<KindExtent, jww::kKindCodes> extents = Extents(jg);
+    for (std::size_t kind = jww::kKindLine; kind < extents.size(); ++kind) {
         if (!Within(extents[kind].count, extents[kind].length))
             return "count of kind " + std::to_string(kind) + " beyond its array";
     }

@@ -16,12 +16,13 @@ run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component
 # The package must not lean on the source tree: the consumer sees only the
 # prefix, where nothing but the public headers may be.
 file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/*")
-if(NOT headers STREQUAL "exchange/jww_gaibu.h;exchange/text_lines.h;exchange/threads.h;exchange/unwritten.h;exchange/visit.h")
+if(NOT headers STREQUAL
+   "exchange/jww_gaibu.h;exchange/text_lines.h;exchange/threads.h;exchange/tool.h;exchange/unwritten.h;exchange/visit.h;jww_exchange.h")
     message(FATAL_ERROR "installed headers: ${headers}")
 endif()
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja
     -D "CMAKE_PREFIX_PATH=${prefix}" -D CMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
-run("${CMAKE_COMMAND}" -D "PROGRAM=${WORK_DIR}/build/ring_points" -D EMULATOR=
+run("${CMAKE_COMMAND}" -D "JWC_RUN=${prefix}/bin/jwc-run" -D "PROGRAM=${WORK_DIR}/build/ring_points" -D EMULATOR=
     -D "INPUT=${INPUT}" -D "EXPECTED=${EXPECTED}" -D "WORK_DIR=${WORK_DIR}/run"
     -P "${RUN_TOOL}")

@@ -51,10 +51,13 @@ std::vector<std::string> EntityLines(const std::string& bytes);
 // window does while it closes.
 class FakeFormView : public TForm1View {
 public:
-    DialogSettings settings;            // where the window stands, what the controls hold
-    std::vector<std::string> statuses;  // every status shown, in order
-    std::vector<std::string> warnings;  // every warning box, in order
-    std::vector<std::string> errors;    // every error box, in order
+    DialogSettings settings;             // where the window stands, what the controls hold
+    std::vector<std::string> statuses;   // every status shown, in order
+    std::vector<std::string> warnings;   // every warning box, in order
+    std::vector<std::string> errors;     // every error box, in order
+    std::vector<std::string> questions;  // every question, in order
+    bool answerYes = false;              // the answer to each question
+    int scaleTextSelections = 0;         // how often the scale box's text was selected
     bool closed = false;
     TForm1* form = nullptr;
 
@@ -63,6 +66,12 @@ public:
     void ShowStatus(std::u16string_view text) override { statuses.push_back(U8(text)); }
     void ShowWarning(std::u16string_view text) override { warnings.push_back(U8(text)); }
     void ShowError(std::u16string_view text) override { errors.push_back(U8(text)); }
+    bool Confirm(std::u16string_view question) override
+    {
+        questions.push_back(U8(question));
+        return answerYes;
+    }
+    void SelectScaleText() override { ++scaleTextSelections; }
     void Close() override;
 };
 

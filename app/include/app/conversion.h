@@ -5,6 +5,7 @@
 #pragma once
 
 #include "exchange/jww_gaibu.h"
+#include "platform/save_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +27,13 @@ struct MarkerChoice {
 // that no selection (-1) gives code 0.
 int32_t MarkerCode(int32_t kindIndex);
 
+// The scale text as it is read: without the blanks around it (blanks, tabs,
+// ideographic spaces), with full-width digits, "．", "－", "＋", "ｅ" and "Ｅ"
+// as their ASCII forms.
+std::u16string ScaleTextAsAscii(std::u16string_view text);
+
 // The scale text as OK accepts it: the normalised text, or nothing when the
-// value is not above the tolerance or the text does not read. Throws
+// value of ScaleTextAsAscii(text) is not above the tolerance or does not read. Throws
 // RealOverflow when the value, or the normalised text read again, lies beyond
 // the double range.
 std::optional<std::u16string> NormalizeScale(std::u16string_view text);
@@ -36,6 +42,9 @@ struct ConversionReport {
     int32_t markersRestyled = 0;
     int32_t pointsConverted = 0;
     int32_t linesWritten = 0;  // lines of the saved answer, 0 when the save failed
+    // When the answer could not be saved: why, in the system's words; the
+    // exchange file is then as it was.
+    std::string saveError;
 };
 
 // Edits the store: restyles its markers when asked, appends one marker per
@@ -43,14 +52,16 @@ struct ConversionReport {
 ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choice,
                                           const StatusSink& status);
 
-// "hd", then the whole store with its own attributes, into the output
-// buffer, polylines last as the blocks that they came in. False when Esc aborted the output, which
-// empties the buffer, "hd" included: what is left is no answer and must not replace a selection.
-bool ComposeAnswer(TJGdata& jg);
+// The composed answer saved over `file` in the encoding in which the
+// selection arrived, in one step: `file` holds the whole answer afterwards,
+// or exactly what it held before.
+platform::SaveResult SaveAnswer(const TJGdata& jg, const std::u16string& file);
 
-// ComposeAnswer, then the buffer saved over `exchangeFile` in the encoding in
-// which it arrived. Returns the number of lines saved, 0 when the save failed.
-int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status);
+// jww::ComposeAnswer, then the answer saved over `exchangeFile`; after an
+// abort with Esc the buffer is saved as it is, which gives the single line
+// "hq". Sets the report's lines written, or its save error.
+void WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status,
+                 ConversionReport& report);
 
 // Both of the above, on a store that holds the whole exchange file.
 ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,

@@ -24,9 +24,15 @@ public:
     // Sets the status line and repaints it before returning.
     virtual void ShowStatus(std::u16string_view text) = 0;
 
+    // Gives the scale box the focus with its whole text selected, so that
+    // what the user types next replaces it.
+    virtual void SelectScaleText() = 0;
+
     // Message boxes that the user dismisses before the work goes on.
     virtual void ShowWarning(std::u16string_view text) = 0;
     virtual void ShowError(std::u16string_view text) = 0;
+    // A question with the answers Yes and No, No by default; true for Yes.
+    virtual bool Confirm(std::u16string_view question) = 0;
 
     // Closes the window; the window runs FormClose once while it closes.
     virtual void Close() = 0;
@@ -42,8 +48,10 @@ public:
     std::unique_ptr<TJGdata> JG;
 
     void FormShow();
-    // OK. A scale that is refused keeps the dialog open; one beyond the
-    // range of a double is reported in a message box.
+    // OK. A scale that is refused keeps the dialog open and says why in the
+    // status line, one beyond the range of a double in a message box. A
+    // selection that holds entities the answer cannot carry is converted
+    // only when the user says so.
     void Button1Click();
     // Cancel.
     void Button2Click();
@@ -61,8 +69,13 @@ private:
     // A fresh store filled from the exchange file; false when the file is
     // missing or cannot be read.
     bool LoadExchangeFile();
-    // At OK: a selection that could not be read at show is read again; the
-    // answer may only replace a selection that the store holds.
+    // At OK: a selection that could not be read at show is read again, so
+    // that the question and the answer see it.
+    void ReadAgainIfUnreadable();
+    // Whether the user lets go what the answer cannot carry; true when it
+    // carries everything.
+    bool LossesAccepted();
+    // The answer may only replace a selection that the store holds.
     bool SelectionReadyForAnswer();
 
     TForm1View& view_;

@@ -10,6 +10,7 @@
 #include "exchange/text_lines.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -159,6 +160,14 @@ enum Kind : int32_t {
     kKindSolidG = 15,
 };
 
+// Bytes of a selection that did not decode in the ANSI code page: each was
+// read as U+FFFD, so the text that held it cannot go back as it came.
+struct UndecodedBytes {
+    std::size_t count = 0;
+    std::size_t firstLine = 0;  // counted from 1; 0 when none
+    friend bool operator==(const UndecodedBytes&, const UndecodedBytes&) = default;
+};
+
 }  // namespace jww
 
 // One exchange file in memory. No operation reports failure to its caller:
@@ -190,7 +199,8 @@ private:
 
 public:
     // ---- Drawing settings, from the header lines
-    bool MojiCode = false;  // the file was read as UTF-8, and is written so
+    bool MojiCode = false;          // the file was read as UTF-8, and is written so
+    jww::UndecodedBytes Undecoded;  // what the last read could not decode
     double Jikukaku = 0;
     std::u16string ZumenFile;
     std::array<double, 16> LGrpScale{};
@@ -275,7 +285,8 @@ public:
     // read, such as a selection piped to a program.
     void OpenTempText(std::string_view bytes);
     // Replaces fn with the output buffer ("hq" when it is empty) in the
-    // encoding the file came in; false when that failed, and fn is removed.
+    // encoding the file came in, in one step; false when that failed, and fn
+    // is left exactly as it was.
     bool SaveTempFile(const std::u16string& fn);
 
     // ---- The output buffer

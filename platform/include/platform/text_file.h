@@ -89,7 +89,8 @@ struct TextLosses {
 
 // While it lives, tallies the losses of the text read and written on this
 // thread: a program that reports them looks at one file, the conversions in
-// between need not carry a count.
+// between need not carry a count. A tally within another hands what it
+// saw on to the outer one when it ends.
 class TextLossTally {
 public:
     TextLossTally();
@@ -103,8 +104,8 @@ private:
     TextLosses* outer_;
 };
 
-// Adds the losses that another thread tallied in a later part of the same
-// file to this thread's tally.
+// Adds losses that came later, such as those that another thread tallied in
+// a later part of the same file, to this thread's tally.
 void TallyLater(const TextLosses& later);
 
 template <class LineFn>

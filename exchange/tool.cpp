@@ -1,0 +1,77 @@
+// The calls around a tool's own work, over the platform layer and the store.
+#include "exchange/tool.h"
+
+#include "format.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/key_state.h"
+#include "platform/path.h"
+#include "platform/text_file.h"
+
+namespace jww {
+
+namespace {
+
+bool EscKeyIgnored()
+{
+    return false;
+}
+
+}  // namespace
+
+std::u16string ProgramFolder()
+{
+    return platform::FolderOf(platform::ProgramPath());
+}
+
+std::u16string ExchangeFile()
+{
+    return ProgramFolder() + std::u16string(kExchangeFileName);
+}
+
+int AnsiCodePage()
+{
+    return platform::AnsiCodePage();
+}
+
+bool SetAnsiCodePage(int codePage)
+{
+    if (!platform::IsCodePageAvailable(codePage)) return false;
+    platform::SetAnsiCodePage(codePage);
+    return true;
+}
+
+bool SetEscAbort(bool enabled)
+{
+    const platform::KeyProbe replaced = platform::SetEscKeyProbe(enabled ? nullptr : EscKeyIgnored);
+    return replaced != EscKeyIgnored;
+}
+
+bool ComposeAnswer(TJGdata& jg)
+{
+    const int32_t first = jg.t_MemN;
+    jg.SendMem(keyword::kDelete);
+    // Polylines go back as the blocks they came in, after the other entities.
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    // Esc empties the buffer, "hd" and every line before it included.
+    return jg.t_MemN > first && jg.t_Mem[static_cast<std::size_t>(first)] == keyword::kDelete;
+}
+
+AnswerReport WriteAnswer(TJGdata& jg, const std::u16string& fn)
+{
+    AnswerReport report;
+    report.unwritten = CountUnwritten(jg);
+    report.undecoded = jg.Undecoded;
+    jg.StopJwwGaibu();
+    jg.S_Init();
+    if (!ComposeAnswer(jg)) {
+        report.outcome = AnswerOutcome::Aborted;
+        return report;
+    }
+    const platform::TextLossTally tally;
+    if (!jg.SaveTempFile(fn)) report.outcome = AnswerOutcome::SaveFailed;
+    report.unencodedCharacters = tally.losses().unencodedCharacters;
+    return report;
+}
+
+}  // namespace jww
