@@ -165,7 +165,7 @@ std::set<std::string> FileNames(const std::string& dir)
 
 TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
 {
-    const std::string unreadable = "JWC_TEMP.TXT を読めません。ＯＫで読み直します";
+    const std::string unreadable = "JWC_TEMP.TXT を読めません。ＯＫで読み直します。";
     const struct {
         const char* what;
         bool readableAtOk;
