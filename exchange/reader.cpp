@@ -13,6 +13,7 @@
 #include "exchange/visit.h"
 #include "format.h"
 #include "growth.h"
+#include "line_forms.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "tokenizer.h"
@@ -74,68 +75,73 @@ int32_t HexDigit(std::u16string_view text, std::size_t at)
 
 // ---- Room for a file's entities
 
-// The kind of entity that a line adds, by its first word. Some words make
-// one kind or another by how many words their line has, each kind from its
-// count of words on; one makes another kind in dimension mode.
+// The kinds of entity that a line adds by its first word, each for a range
+// of counts of words, with the one it adds in dimension mode: the entity
+// forms of the line-form table, gathered by keyword.
 struct EntityWord {
+    struct Range {
+        int32_t minWords = 0, maxWords = 0;
+        jww::Kind kind = jww::kKindRemoved;
+    };
     std::u16string_view word;
-    std::array<jww::Kind, 3> kinds;  // jww::kKindRemoved where there are fewer
-    std::array<int32_t, 3> fromWords{};
-    jww::Kind inDimensionMode = jww::kKindRemoved;  // jww::kKindRemoved: the same as elsewhere
+    std::array<Range, 3> ranges{};
+    std::size_t rangeCount = 0;
+    jww::Kind inDimensionMode = jww::kKindRemoved;  // jww::kKindRemoved: as elsewhere
 };
 
-constexpr EntityWord kEntityWords[] = {
-    {keyword::kPoint, {jww::kKindPoint, jww::kKindMark}, {0, 6}},
-    {keyword::kCircle, {jww::kKindCircle, jww::kKindArc}, {0, 8}},
-    {keyword::kTexts[0], {jww::kKindText}},
-    {keyword::kTexts[1], {jww::kKindText}},
-    {keyword::kTexts[2], {jww::kKindText}, {}, jww::kKindDim},
-    {keyword::kTexts[3], {jww::kKindText}},
-    {keyword::kTexts[4], {jww::kKindText}},
-    {keyword::kTexts[5], {jww::kKindText}},
-    {keyword::kTexts[6], {jww::kKindText}},
-    {keyword::kTexts[7], {jww::kKindText}},
-    {keyword::kTexts[8], {jww::kKindText}},
-    {keyword::kTexts[9], {jww::kKindText}},
-    {keyword::kBlock, {jww::kKindBlock}},
-    // A solid of four corners that coincide in part is kept with fewer.
-    {keyword::kSolid, {jww::kKindSolid2, jww::kKindSolid3, jww::kKindSolid4}, {0, 7, 9}},
-    {keyword::kSolidC, {jww::kKindSolidC}},
-    {keyword::kSolidE, {jww::kKindSolidE}},
-    {keyword::kSolidO, {jww::kKindSolidO}},
-    {keyword::kSolidG, {jww::kKindSolidG}},
-};
+constexpr bool IsEntityWord(const jww::LineForm& form)
+{
+    return form.adds != jww::kKindRemoved && !form.keyword.empty();
+}
+
+constexpr std::size_t CountEntityWords()
+{
+    std::size_t count = 0;
+    for (auto form = std::begin(jww::kLineForms); form != std::end(jww::kLineForms); ++form)
+        if (IsEntityWord(*form) &&
+            std::none_of(std::begin(jww::kLineForms), form, [&](const jww::LineForm& earlier) {
+                return IsEntityWord(earlier) && earlier.keyword == form->keyword;
+            }))
+            ++count;
+    return count;
+}
+
+constexpr auto kEntityWords = [] {
+    std::array<EntityWord, CountEntityWords()> words{};
+    std::size_t count = 0;
+    for (const jww::LineForm& form : jww::kLineForms) {
+        if (!IsEntityWord(form)) continue;
+        auto word = std::find_if(words.begin(), words.begin() + count,
+                                 [&](const EntityWord& w) { return w.word == form.keyword; });
+        if (word == words.begin() + count) words[count++].word = form.keyword;
+        word->ranges[word->rangeCount++] = {form.minCount, form.maxCount, form.adds};
+        if (form.addsInDimensionMode != jww::kKindRemoved)
+            word->inDimensionMode = form.addsInDimensionMode;
+    }
+    return words;
+}();
+
+// The kind that a line without a keyword adds: a line segment.
+constexpr jww::Kind kKeywordlessKind =
+    std::find_if(std::begin(jww::kLineForms), std::end(jww::kLineForms),
+                 [](const jww::LineForm& form) { return form.keyword.empty(); })
+        ->adds;
 
 // How many entities of each kind, and in all, a file will add: counted from
 // the first word of each line and the count of its words, with dimension
-// mode followed as the reader follows it, before the file is read. A line
-// that the reader refuses still counts, and a solid whose corners coincide
-// is kept as one of fewer corners, whose array then grows.
+// mode followed as the reader follows it, before the file is read. A solid
+// whose corners coincide is kept as one of fewer corners, whose array then
+// grows.
 struct EntityEstimate {
-    std::array<std::size_t, jww::kKindSolidG + 1> byKind{};
+    std::array<std::size_t, jww::kKindCodes> byKind{};
     std::size_t entities = 0;
     bool dimensionMode = false;
 };
 
-constexpr std::size_t kAscii = 128;
-
-// The first two characters of a word as an index into a table of pairs of
-// ASCII characters, 0 standing in for the second of a one-character word;
-// 0 when one of them is not ASCII, as no keyword begins so. UTF-8 and the
-// ANSI code pages keep ASCII as it is, so bytes and text index alike.
-template <class Char>
-constexpr std::size_t AsciiPair(std::basic_string_view<Char> word)
-{
-    const auto at = [word](std::size_t i) -> std::size_t {
-        return i < word.size() ? static_cast<std::make_unsigned_t<Char>>(word[i]) : 0;
-    };
-    return at(0) < kAscii && at(1) < kAscii ? at(0) * kAscii + at(1) : 0;
-}
-
 constexpr bool AllWordsAreTwoAsciiLetters()
 {
-    return std::all_of(std::begin(kEntityWords), std::end(kEntityWords), [](const EntityWord& e) {
-        return e.word.size() == 2 && AsciiPair(e.word) != 0;
+    return std::all_of(kEntityWords.begin(), kEntityWords.end(), [](const EntityWord& e) {
+        return e.word.size() == 2 && jww::AsciiPair(e.word) != 0;
     });
 }
 static_assert(AllWordsAreTwoAsciiLetters(), "a word is found by its two letters");
@@ -143,9 +149,9 @@ static_assert(AllWordsAreTwoAsciiLetters(), "a word is found by its two letters"
 // Where the word of each pair stands in kEntityWords, plus one; 0 for a
 // pair that is no such word.
 constexpr auto kEntityWordAt = [] {
-    std::array<std::uint8_t, kAscii * kAscii> at{};
-    for (std::size_t i = 0; i < std::size(kEntityWords); ++i)
-        at[AsciiPair(kEntityWords[i].word)] = static_cast<std::uint8_t>(i + 1);
+    std::array<std::uint8_t, jww::kAscii * jww::kAscii> at{};
+    for (std::size_t i = 0; i < kEntityWords.size(); ++i)
+        at[jww::AsciiPair(kEntityWords[i].word)] = static_cast<std::uint8_t>(i + 1);
     return at;
 }();
 
@@ -195,16 +201,18 @@ int32_t CountWords(std::string_view line)
     return words;
 }
 
+// A word of one kind is taken for it whatever the count, which spares
+// counting the words of the long text lines.
 jww::Kind KindOf(const EntityWord& entity, std::string_view line, bool dimensionMode)
 {
     if (dimensionMode && entity.inDimensionMode != jww::kKindRemoved) return entity.inDimensionMode;
-    if (entity.kinds[1] == jww::kKindRemoved) return entity.kinds[0];
+    if (entity.rangeCount == 1) return entity.ranges[0].kind;
     const int32_t words = CountWords(line);
-    std::size_t i = 0;
-    while (i + 1 < entity.kinds.size() && entity.kinds[i + 1] != jww::kKindRemoved &&
-           words >= entity.fromWords[i + 1])
-        ++i;
-    return entity.kinds[i];
+    for (std::size_t i = 0; i < entity.rangeCount; ++i) {
+        const EntityWord::Range& range = entity.ranges[i];
+        if (words >= range.minWords && words <= range.maxWords) return range.kind;
+    }
+    return jww::kKindRemoved;
 }
 
 bool IsKeyword(std::string_view word, std::u16string_view keyword)
@@ -223,7 +231,7 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
     if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
         // In dimension mode, the dimension's line: it waits for its text.
         if (estimate.dimensionMode) return false;
-        ++estimate.byKind[jww::kKindLine];
+        ++estimate.byKind[kKeywordlessKind];
         return true;
     }
     line.remove_prefix(start);
@@ -235,9 +243,11 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
         return false;
     }
     if (word.size() != 2) return false;
-    const std::uint8_t at = kEntityWordAt[AsciiPair(word)];
+    const std::uint8_t at = kEntityWordAt[jww::AsciiPair(word)];
     if (at == 0) return false;
-    ++estimate.byKind[KindOf(kEntityWords[at - 1], line, estimate.dimensionMode)];
+    const jww::Kind kind = KindOf(kEntityWords[at - 1], line, estimate.dimensionMode);
+    if (kind == jww::kKindRemoved) return false;
+    ++estimate.byKind[kind];
     estimate.dimensionMode = false;
     return true;
 }
@@ -265,11 +275,9 @@ EntityEstimate EstimateEntities(std::string_view bytes)
 void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 {
     jg.EntNo.reserve(jg.EntNo.size() + estimate.entities);
-    for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-        jww::VisitKind(jg, kind, [&](const int32_t&, auto& array, auto) {
-            array.reserve(array.size() + estimate.byKind[static_cast<std::size_t>(kind)]);
-        });
-    }
+    jww::VisitEveryKind(jg, [&](const int32_t&, auto& array, auto kind) {
+        array.reserve(array.size() + estimate.byKind[kind]);
+    });
 }
 
 }  // namespace
@@ -289,21 +297,9 @@ private:
     // Applies the first line form that fits token 0 and the token count.
     void Apply();
 
-    enum class Match { Exact, Prefix, Any };
-    static constexpr int32_t kAny = TokenList::kMaxTokens;  // no upper bound on the count
     using Read = void (LineReader::*)(int32_t arg);
-    struct LineForm {
-        std::u16string_view keyword;
-        Match match;
-        int32_t minCount, maxCount;
-        Read read;
-        int32_t arg;  // what the form passes to `read`: a text code, a bit, ...
-    };
-    static const LineForm kForms[];
-    // The forms that may fit a line whose token 0 is `keyword`, in order.
-    static const std::vector<const LineForm*>& Candidates(std::u16string_view keyword);
-
-    bool Fits(const LineForm& form) const;
+    // The function of each jww::LineRead, in its order.
+    static const Read kReads[];
 
     // Token values; what does not read as a number is 0, and so is a real
     // beyond the double range, so that one bad value does not end the load.
@@ -376,124 +372,34 @@ private:
     std::u16string_view rest_;  // token 0 after the matched keyword
 };
 
-// Tried from first to last; the first form that fits reads the line. The
-// order decides between forms that share a prefix ("lgn" before "lg") and
-// lets a keyword line with the wrong count fall through to the four-token
-// line at the end.
-const TJGdata::LineReader::LineForm TJGdata::LineReader::kForms[] = {
-    {keyword::kFileName, Match::Prefix, 1, kAny, &LineReader::ZumenFileName, 0},
-    {keyword::kAxisAngle, Match::Exact, 2, kAny, &LineReader::AxisAngle, 0},
-    {keyword::kGroupScales, Match::Exact, 17, kAny, &LineReader::GroupScales, 0},
-    {keyword::kDrawingSize, Match::Exact, 3, kAny, &LineReader::DrawingSize, 0},
-    {keyword::kSizeWidths, Match::Exact, 11, kAny, &LineReader::TextSizeReals, 0},
-    {keyword::kSizeHeights, Match::Exact, 11, kAny, &LineReader::TextSizeReals, 1},
-    {keyword::kSizeDValues, Match::Exact, 11, kAny, &LineReader::TextSizeReals, 2},
-    {keyword::kSizeColours, Match::Exact, 11, kAny, &LineReader::TextSizeColours, 0},
-    {keyword::kDrawingScale, Match::Exact, 1, kAny, &LineReader::DrawingScale, 0},
-    {keyword::kArea, Match::Exact, 5, kAny, &LineReader::Area, 0},
-    {keyword::kRgbTable, Match::Exact, 9, kAny, &LineReader::RgbTable, 0},
-    {keyword::kGroupName, Match::Prefix, 1, kAny, &LineReader::GroupName, 0},
-    {keyword::kLayerName, Match::Prefix, 1, kAny, &LineReader::LayerName, 0},
-    {keyword::kLayerGroup, Match::Prefix, 1, kAny, &LineReader::LayerGroup, 0},
-    {keyword::kLayer, Match::Prefix, 1, kAny, &LineReader::Layer, 0},
-    {keyword::kPenColour, Match::Prefix, 1, kAny, &LineReader::PenColour, 0},
-    {keyword::kLineType, Match::Prefix, 1, kAny, &LineReader::LineType, 0},
-    {keyword::kLineWidth, Match::Prefix, 1, kAny, &LineReader::LineWidth, 0},
-    {keyword::kFont, Match::Prefix, 1, kAny, &LineReader::Font, 0},
-    {keyword::kTextSize, Match::Prefix, 1, kAny, &LineReader::TextSize, 0},
-    {keyword::kTextCc, Match::Prefix, 1, kAny, &LineReader::TextCc, 0},
-    {keyword::kAttributeBits[0], Match::Exact, 1, kAny, &LineReader::AttributeBit, 1},
-    {keyword::kAttributeBits[1], Match::Exact, 1, kAny, &LineReader::AttributeBit, 2},
-    {keyword::kAttributeBits[2], Match::Exact, 1, kAny, &LineReader::AttributeBit, 4},
-    {keyword::kAttributeBits[3], Match::Exact, 1, kAny, &LineReader::AttributeBit, 8},
-    {keyword::kAttributeBits[4], Match::Exact, 1, kAny, &LineReader::AttributeBit, 16},
-    {keyword::kPointColour, Match::Prefix, 1, kAny, &LineReader::PointColour, 0},
-    {keyword::kPolyline, Match::Exact, 1, kAny, &LineReader::PolylineStart, 0},
-    {keyword::kDimension, Match::Exact, 1, kAny, &LineReader::DimensionStart, 0},
-    {keyword::kEnd, Match::Exact, 1, kAny, &LineReader::ModesEnd, 0},
-    {keyword::kIndexedPoint, Match::Prefix, 3, kAny, &LineReader::IndexedPoint, 0},
-    {keyword::kIndexedPointTie, Match::Prefix, 1, kAny, &LineReader::IndexedPointTie, 0},
-    {keyword::kCircle, Match::Exact, 4, 4, &LineReader::Circle, 0},
-    {keyword::kCircle, Match::Exact, 8, kAny, &LineReader::Arc, 0},
-    {keyword::kTexts[0], Match::Exact, 6, kAny, &LineReader::Text, 0},
-    {keyword::kTexts[1], Match::Exact, 6, kAny, &LineReader::Text, 1},
-    {keyword::kTexts[2], Match::Exact, 6, kAny, &LineReader::Text, 2},
-    {keyword::kTexts[3], Match::Exact, 6, kAny, &LineReader::Text, 3},
-    {keyword::kTexts[4], Match::Exact, 6, kAny, &LineReader::Text, 4},
-    {keyword::kTexts[5], Match::Exact, 6, kAny, &LineReader::Text, 5},
-    {keyword::kTexts[6], Match::Exact, 6, kAny, &LineReader::Text, 6},
-    {keyword::kTexts[7], Match::Exact, 6, kAny, &LineReader::Text, 7},
-    {keyword::kTexts[8], Match::Exact, 6, kAny, &LineReader::Text, 8},
-    {keyword::kTexts[9], Match::Exact, 6, kAny, &LineReader::Text, 9},
-    {keyword::kPoint, Match::Exact, 3, 3, &LineReader::Point, 0},
-    {keyword::kPoint, Match::Exact, 6, kAny, &LineReader::Mark, 0},
-    {keyword::kBlock, Match::Exact, 4, kAny, &LineReader::Block, 0},
-    {keyword::kSolid, Match::Exact, 5, 5, &LineReader::Solid, 0},
-    {keyword::kSolid, Match::Exact, 7, 7, &LineReader::Solid, 0},
-    {keyword::kSolid, Match::Exact, 9, kAny, &LineReader::Solid, 0},
-    {keyword::kSolidC, Match::Exact, 9, kAny, &LineReader::SolidC, 0},
-    {keyword::kSolidE, Match::Exact, 9, kAny, &LineReader::SolidE, 0},
-    {keyword::kSolidO, Match::Exact, 9, kAny, &LineReader::SolidO, 0},
-    {keyword::kSolidG, Match::Exact, 9, kAny, &LineReader::SolidG, 0},
-    {u"", Match::Any, 4, 4, &LineReader::Segment, 0},
+const TJGdata::LineReader::Read TJGdata::LineReader::kReads[] = {
+    &LineReader::ZumenFileName, &LineReader::AxisAngle,
+    &LineReader::GroupScales,   &LineReader::DrawingSize,
+    &LineReader::TextSizeReals, &LineReader::TextSizeColours,
+    &LineReader::DrawingScale,  &LineReader::Area,
+    &LineReader::RgbTable,      &LineReader::GroupName,
+    &LineReader::LayerName,     &LineReader::IndexedPoint,
+    &LineReader::LayerGroup,    &LineReader::Layer,
+    &LineReader::PenColour,     &LineReader::LineType,
+    &LineReader::LineWidth,     &LineReader::Font,
+    &LineReader::TextSize,      &LineReader::TextCc,
+    &LineReader::AttributeBit,  &LineReader::PointColour,
+    &LineReader::PolylineStart, &LineReader::DimensionStart,
+    &LineReader::ModesEnd,      &LineReader::IndexedPointTie,
+    &LineReader::Circle,        &LineReader::Arc,
+    &LineReader::Text,          &LineReader::Point,
+    &LineReader::Mark,          &LineReader::Block,
+    &LineReader::Solid,         &LineReader::SolidC,
+    &LineReader::SolidE,        &LineReader::SolidO,
+    &LineReader::SolidG,        &LineReader::Segment,
 };
-
-bool TJGdata::LineReader::Fits(const LineForm& form) const
-{
-    if (n_ < form.minCount || n_ > form.maxCount) return false;
-    const std::u16string_view keyword = t_[0];
-    switch (form.match) {
-        case Match::Exact:
-            return keyword == form.keyword;
-        case Match::Prefix:
-            return keyword.starts_with(form.keyword);
-        case Match::Any:
-            return true;
-    }
-    return false;
-}
-
-// A form fits only a token 0 that begins with the first two characters of
-// its keyword (with "#", that is "#" alone), so the forms are looked up by
-// them: a line meets the few forms of its own keyword, and coordinates, whose
-// first characters begin no keyword, meet the four-token line alone. Tokens
-// hold no control characters, so 0 stands for the end of a one-character
-// token; bucket 0 serves every pair that begins no keyword.
-const std::vector<const TJGdata::LineReader::LineForm*>& TJGdata::LineReader::Candidates(
-    std::u16string_view keyword)
-{
-    struct Buckets {
-        std::array<std::uint8_t, kAscii * kAscii> byPair{};
-        std::vector<std::vector<const LineForm*>> forms;
-    };
-    static const Buckets buckets = [] {
-        Buckets b;
-        b.forms.resize(1);
-        for (const LineForm& form : kForms) {
-            if (form.keyword.empty()) continue;
-            std::uint8_t& at = b.byPair[AsciiPair(form.keyword)];
-            if (at == 0) {
-                at = static_cast<std::uint8_t>(b.forms.size());
-                b.forms.emplace_back();
-            }
-            b.forms[at].push_back(&form);
-        }
-        for (auto& forms : b.forms)
-            for (const LineForm& form : kForms)
-                if (form.keyword.empty()) forms.push_back(&form);
-        return b;
-    }();
-    return buckets.forms[buckets.byPair[AsciiPair(keyword)]];
-}
-
 void TJGdata::LineReader::Apply()
 {
-    for (const LineForm* form : Candidates(t_[0])) {
-        if (!Fits(*form)) continue;
-        rest_ = t_[0].substr(form->keyword.size());
-        (this->*form->read)(form->arg);
-        return;
-    }
+    static_assert(std::size(kReads) == jww::kLineReads, "a reader for every jww::LineRead");
+    const jww::LineForm* form = jww::FormOf(t_);
+    if (!form) return;
+    rest_ = t_[0].substr(form->keyword.size());
+    (this->*kReads[static_cast<std::size_t>(form->read)])(form->arg);
 }
 
 void TJGdata::LineReader::Reals(int32_t first, std::initializer_list<double*> targets) const

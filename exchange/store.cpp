@@ -1,6 +1,7 @@
 // Records and store: creation, initial state, release and the append
 // procedure shared by the reader and the append interface.
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "format.h"
 #include "growth.h"
 
@@ -59,9 +60,8 @@ void TJGdata::DataInit()
     EntSunLine.att.Ltp = 1;
     EntSunLine.x2 = 1.0;
 
-    EntN = EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = 0;
-    EntBlkN = EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
-    t_MemN = t_PLineN = 0;
+    EntN = t_MemN = t_PLineN = 0;
+    jww::VisitEveryKind(*this, [](int32_t& count, auto&, auto) { count = 0; });
     DataFree();
     aCol = aSCol = 0;
 }
@@ -69,21 +69,7 @@ void TJGdata::DataInit()
 void TJGdata::DataFree()
 {
     Release(EntNo);
-    Release(EntLine);
-    Release(EntCirc);
-    Release(EntArc);
-    Release(EntText);
-    Release(EntPnt);
-    Release(EntMark);
-    Release(EntDim);
-    Release(EntBlk);
-    Release(EntSld2);
-    Release(EntSld3);
-    Release(EntSld4);
-    Release(EntSldC);
-    Release(EntSldE);
-    Release(EntSldO);
-    Release(EntSldG);
+    jww::VisitEveryKind(*this, [](const int32_t&, auto& array, auto) { Release(array); });
     t_Mem.clear();
     Release(t_PLine);
 }

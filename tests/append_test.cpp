@@ -398,8 +398,8 @@ TEST(AppendEntities, GeometryTestsAndAttributesInBothOverloads)
             if (c.kind == jww::kKindRemoved) {
                 EXPECT_EQ(jg.EntN, 0);
                 EXPECT_TRUE(jg.EntNo.empty());
-                for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind)
-                    EXPECT_EQ(CountOf(jg, kind), 0) << "kind " << kind;
+                jww::ForEachKind(
+                    [&](jww::Kind kind) { EXPECT_EQ(CountOf(jg, kind), 0) << "kind " << kind; });
                 continue;
             }
             ASSERT_EQ(jg.EntN, 1);

@@ -1,6 +1,7 @@
 // Selections of tens of thousands of entities, made at test time: every
 // entity arrives in order across the growth blocks, both encodings give the
 // same store, and the tool's answer reads back to the same answer.
+#include "exchange/visit.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
@@ -42,13 +43,21 @@ TEST(GeneratedSelection, EveryEntityArrivesInOrder)
 
     ASSERT_EQ(jg.EntN, kEntities);
     // Each kind's records are numbered in the order in which they arrived.
-    std::array<int32_t, jww::kKindSolidG + 1> seen{};
+    std::array<int32_t, jww::kKindCodes> seen{};
     for (int32_t i = 0; i < jg.EntN; ++i) {
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
         ASSERT_GE(entry.yn, jww::kKindLine);
-        ASSERT_LE(entry.yn, jww::kKindSolidG);
+        ASSERT_LE(entry.yn, jww::kKindLast);
         ASSERT_EQ(entry.no, seen[static_cast<std::size_t>(entry.yn)]++) << "entry " << i;
     }
+    // The generator makes every kind that an answer carries, so that the
+    // large tests and the fuzzers' seeds reach every reader and writer of
+    // a kind; the whole-store output leaves block insertions out.
+    jww::ForEachKind([&](jww::Kind kind) {
+        if (kind != jww::kKindBlock) {
+            EXPECT_GT(seen[kind], 0) << "kind " << kind;
+        }
+    });
     EXPECT_EQ(seen[jww::kKindLine], jg.EntLineN);
     EXPECT_EQ(seen[jww::kKindText], jg.EntTextN);
     EXPECT_EQ(seen[jww::kKindDim], jg.EntDimN);

@@ -153,8 +153,7 @@ std::string DescribeHeader(const TJGdata& jg)
 void ExpectConsistent(const TJGdata& jg)
 {
     int32_t total = 0;
-    for (int32_t yn = jww::kKindLine; yn <= jww::kKindSolidG; ++yn)
-        jww::VisitKind(jg, yn, [&](int32_t count, const auto&, auto) { total += count; });
+    jww::VisitEveryKind(jg, [&](int32_t count, const auto&, auto) { total += count; });
     EXPECT_EQ(total, jg.EntN);
     ASSERT_LE(static_cast<std::size_t>(jg.EntN), jg.EntNo.size());
     for (int32_t i = 0; i < jg.EntN; ++i) {

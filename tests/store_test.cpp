@@ -1,10 +1,13 @@
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 #include "growth.h"
 #include "support/store_view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -12,24 +15,20 @@ const TJwwEntAttr kDefaultAttr{0, 0, 0, 1, 1, 0, 0};
 
 // Every count of the store with its array's length, by name.
 struct CountAndLength {
-    const char* name;
+    std::string name;
     int32_t count;
     std::size_t length;
 };
 
 std::vector<CountAndLength> AllArrays(const TJGdata& jg)
 {
-    return {
-        {"EntNo", jg.EntN, jg.EntNo.size()},         {"EntLine", jg.EntLineN, jg.EntLine.size()},
-        {"EntCirc", jg.EntCircN, jg.EntCirc.size()}, {"EntArc", jg.EntArcN, jg.EntArc.size()},
-        {"EntText", jg.EntTextN, jg.EntText.size()}, {"EntPnt", jg.EntPntN, jg.EntPnt.size()},
-        {"EntMark", jg.EntMarkN, jg.EntMark.size()}, {"EntDim", jg.EntDimN, jg.EntDim.size()},
-        {"EntBlk", jg.EntBlkN, jg.EntBlk.size()},    {"EntSld2", jg.EntSld2N, jg.EntSld2.size()},
-        {"EntSld3", jg.EntSld3N, jg.EntSld3.size()}, {"EntSld4", jg.EntSld4N, jg.EntSld4.size()},
-        {"EntSldC", jg.EntSldCN, jg.EntSldC.size()}, {"EntSldE", jg.EntSldEN, jg.EntSldE.size()},
-        {"EntSldO", jg.EntSldON, jg.EntSldO.size()}, {"EntSldG", jg.EntSldGN, jg.EntSldG.size()},
-        {"t_Mem", jg.t_MemN, jg.t_Mem.size()},       {"t_PLine", jg.t_PLineN, jg.t_PLine.size()},
-    };
+    std::vector<CountAndLength> arrays{{"EntNo", jg.EntN, jg.EntNo.size()}};
+    jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto kind) {
+        arrays.push_back({"kind " + std::to_string(kind), count, array.size()});
+    });
+    arrays.push_back({"t_Mem", jg.t_MemN, jg.t_Mem.size()});
+    arrays.push_back({"t_PLine", jg.t_PLineN, jg.t_PLine.size()});
+    return arrays;
 }
 
 // The working attributes and change flags of a fresh or reset store, as the
@@ -171,6 +170,32 @@ TEST(Store, DataFreeReleasesTheArraysAndKeepsTheCounts)
     jg.DataInit();
     jg.A_Circle(0, 0, 1);
     EXPECT_EQ(jg.EntCircN, 1);
+}
+
+// Kinds
+
+// Every table by kind derives from the range kKindLine to kKindLast, and
+// VisitKind names every kind of Kind: a kind added with its case but
+// without moving the range, or the other way round, fails here.
+TEST(Kinds, TheRangeIsWhatVisitKindVisitsEachWithAnArrayOfItsOwn)
+{
+    TJGdata jg;
+    std::vector<int32_t> visited;
+    std::set<const void*> arrays;
+    for (int32_t yn = jww::kKindRemoved - 1; yn <= jww::kKindLast + 2; ++yn) {
+        jww::VisitKind(jg, yn, [&](const int32_t& count, const auto& array, auto kind) {
+            EXPECT_EQ(kind, yn);
+            visited.push_back(yn);
+            arrays.insert(&array);
+            arrays.insert(&count);
+        });
+    }
+    std::vector<int32_t> range;
+    jww::ForEachKind([&](jww::Kind kind) { range.push_back(kind); });
+    EXPECT_EQ(visited, range);
+    EXPECT_EQ(range.front(), jww::kKindLine);
+    EXPECT_EQ(range.size() + 1, jww::kKindCodes);
+    EXPECT_EQ(arrays.size(), 2 * range.size());
 }
 
 // Growth

@@ -15,16 +15,13 @@ struct KindExtent {
     std::size_t length = 0;
 };
 
-constexpr std::size_t kKindCodes = jww::kKindSolidG + 1;
-
 // Count and array length of every kind code; kind 0 has no array.
-std::array<KindExtent, kKindCodes> Extents(const TJGdata& jg)
+std::array<KindExtent, jww::kKindCodes> Extents(const TJGdata& jg)
 {
-    std::array<KindExtent, kKindCodes> extents{};
-    for (int32_t yn = jww::kKindLine; yn <= jww::kKindSolidG; ++yn)
-        jww::VisitKind(jg, yn, [&](int32_t count, const auto& array, auto) {
-            extents[static_cast<std::size_t>(yn)] = {count, array.size()};
-        });
+    std::array<KindExtent, jww::kKindCodes> extents{};
+    jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto kind) {
+        extents[kind] = {count, array.size()};
+    });
     return extents;
 }
 
@@ -84,8 +81,8 @@ std::string StoreFault(const TJGdata& jg)
     if (!Within(jg.EntN, jg.EntNo.size())) return "order list count beyond its array";
     if (!Within(jg.t_MemN, jg.t_Mem.size())) return "output buffer count beyond its array";
     if (!Within(jg.t_PLineN, jg.t_PLine.size())) return "polyline buffer count beyond its array";
-    const std::array<KindExtent, kKindCodes> extents = Extents(jg);
-    for (std::size_t kind = 1; kind < extents.size(); ++kind) {
+    const std::array<KindExtent, jww::kKindCodes> extents = Extents(jg);
+    for (std::size_t kind = jww::kKindLine; kind < extents.size(); ++kind) {
         if (!Within(extents[kind].count, extents[kind].length))
             return "count of kind " + std::to_string(kind) + " beyond its array";
     }

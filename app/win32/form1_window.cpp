@@ -45,6 +45,50 @@ std::u16string WindowText(HWND window)
     return text;
 }
 
+// The layout is given for 96 dpi and scaled to the window's dpi.
+constexpr UINT kLayoutDpi = 96;
+constexpr int kFontHeight = 13;
+
+// The system's dpi functions of Windows 10 and later, looked up at run
+// time so that the program still starts on Windows 7 and 8.
+template <class Function>
+Function* User32Function(const char* name)
+{
+    return reinterpret_cast<Function*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The dpi of the monitor that the window stands on; the system's dpi where
+// the system cannot tell one monitor's from another's.
+UINT DpiOf(HWND window)
+{
+    static const auto getDpiForWindow = User32Function<UINT WINAPI(HWND)>("GetDpiForWindow");
+    if (getDpiForWindow) return getDpiForWindow(window);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kLayoutDpi;
+}
+
+// The outer size of a window whose client area is `client` at `dpi`.
+SIZE OuterSize(SIZE client, UINT dpi)
+{
+    static const auto adjustForDpi =
+        User32Function<BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    RECT outer{0, 0, client.cx, client.cy};
+    if (!adjustForDpi || !adjustForDpi(&outer, kFormStyle, FALSE, kFormExStyle, dpi))
+        AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+    return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
+HFONT CreateDialogFont(UINT dpi)
+{
+    return CreateFontW(-MulDiv(kFontHeight, static_cast<int>(dpi), kLayoutDpi), 0, 0, 0, FW_NORMAL,
+                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       L"Tahoma");
+}
+
 PixelRect PixelRectOf(const RECT& rect)
 {
     return PixelRect{rect.left, rect.top, rect.right, rect.bottom};
@@ -114,17 +158,12 @@ bool Form1Window::Create()
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     background_ = CreateSolidBrush(kMoneyGreen);
-    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-    if (!background_ || !font_ || !RegisterClasses(instance_, background_, WindowProc))
-        return false;
-    RECT outer{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-    window_ = CreateWindowExW(kFormExStyle, kFormClass, Wide(kTitle).c_str(), kFormStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
-                              outer.bottom - outer.top, nullptr, nullptr, instance_, this);
-    return window_ != nullptr;
+    if (!background_ || !RegisterClasses(instance_, background_, WindowProc)) return false;
+    const SIZE outer = OuterSize(SIZE{kClientWidth, kClientHeight}, kLayoutDpi);
+    window_ =
+        CreateWindowExW(kFormExStyle, kFormClass, Wide(kTitle).c_str(), kFormStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance_, this);
+    return window_ != nullptr && font_ != nullptr;
 }
 
 int Form1Window::Run(int showCommand)
@@ -273,6 +312,9 @@ LRESULT Form1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_ACTIVATE:
             OnActivate(wParam);
             return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_CLOSE:
             OnClose();
             return 0;
@@ -297,8 +339,7 @@ void Form1Window::OnCreate()
                                 kRadioLeft + column * kRadioColumn, kRadioTop, kRadioWidth,
                                 kRadioHeight, kFirstRadioId + column);
     }
-    WidenToText(
-        AddControl(panel1, L"STATIC", kCaptionScale, SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16));
+    label2_ = AddControl(panel1, L"STATIC", kCaptionScale, SS_NOPREFIX | WS_GROUP, 8, 68, 48, 16);
     edit1_ =
         AddControl(panel1, L"EDIT", MarkerSettings{}.scaleText,
                    ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 72, 64, 73, 24, 0, WS_EX_CLIENTEDGE);
@@ -315,6 +356,44 @@ void Form1Window::OnCreate()
                35, IDOK);
     AddControl(panel2, L"BUTTON", kCaptionCancel, BS_PUSHBUTTON | WS_TABSTOP, 100, 4, 130, 35,
                IDCANCEL);
+    ApplyDpi(DpiOf(window_));
+    const SIZE outer = OuterSize(SIZE{Scaled(kClientWidth), Scaled(kClientHeight)}, dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The system has moved the window onto a monitor of another dpi, or the
+// user has changed the scaling: the layout and the font follow, and the
+// window takes the place that the system suggests.
+void Form1Window::OnDpiChanged(UINT dpi, const RECT& suggested)
+{
+    ApplyDpi(dpi);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form1Window::Scaled(int length) const
+{
+    return MulDiv(length, static_cast<int>(dpi_), kLayoutDpi);
+}
+
+// Every control at its place of the 96-dpi layout scaled to `dpi`, in a font
+// of that dpi; the old font goes once no control uses it.
+void Form1Window::ApplyDpi(UINT dpi)
+{
+    HFONT font = CreateDialogFont(dpi);
+    if (!font) return;
+    dpi_ = dpi;
+    for (const Placed& placed : placed_) {
+        SetWindowPos(placed.control, nullptr, Scaled(placed.layout.left), Scaled(placed.layout.top),
+                     Scaled(placed.layout.right - placed.layout.left),
+                     Scaled(placed.layout.bottom - placed.layout.top),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (font_) DeleteObject(font_);
+    font_ = font;
+    WidenToText(label2_);
 }
 
 HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, std::u16string_view text,
@@ -324,7 +403,7 @@ HWND Form1Window::AddControl(HWND parent, const wchar_t* windowClass, std::u16st
     HWND control = CreateWindowExW(
         exStyle, windowClass, Wide(text).c_str(), kChild | style, left, top, width, height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    placed_.push_back(Placed{control, RECT{left, top, left + width, top + height}});
     return control;
 }
 

@@ -1,5 +1,6 @@
 // The dialog's window: a plain Win32 window with the nine controls, laid out
-// in pixels for 96 dpi, that lends its controls to TForm1.
+// in pixels for 96 dpi and scaled to the dpi of the monitor that it stands
+// on, that lends its controls to TForm1.
 #pragma once
 
 #include "app/tform1.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class Form1Window final : public TForm1View {
 public:
@@ -40,6 +42,9 @@ private:
     void OnCommand(int id);
     void OnClose();
     void OnActivate(WPARAM wParam);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void ApplyDpi(UINT dpi);
+    int Scaled(int length) const;
     LRESULT OnControlColor(HDC dc);
     HWND AddControl(HWND parent, const wchar_t* windowClass, std::u16string_view text, DWORD style,
                     int left, int top, int width, int height, int id = 0, DWORD exStyle = 0);
@@ -57,6 +62,14 @@ private:
     HWND edit1_ = nullptr;
     HWND checkBox1_ = nullptr;
     HWND labelM_ = nullptr;
+    HWND label2_ = nullptr;
+    // Each control with its place in the 96-dpi layout, within its parent.
+    struct Placed {
+        HWND control;
+        RECT layout;
+    };
+    std::vector<Placed> placed_;
+    UINT dpi_ = 96;
     HWND focus_ = nullptr;  // the control to give the focus back to
     bool closing_ = false;
     TForm1 form_;

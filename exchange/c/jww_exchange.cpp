@@ -11,7 +11,6 @@
 #include "util/services.h"
 
 #include <algorithm>
-
 #include <cstddef>
 #include <exception>
 #include <new>

@@ -24,6 +24,9 @@ export LC_ALL=ja_JP.UTF-8
 
 passed=0
 failed=0
+# The dpi that the Wine prefix shows the dialog at; the dialog's layout is
+# given for 96 and scaled to it.
+dpi=96
 pid=""
 xvfb_pid=""
 holder_pid=""
@@ -32,6 +35,7 @@ holder_pid=""
 # Virtual X server and Wine
 
 cleanup() {
+    [ "$dpi" -eq 96 ] || set_dpi 96
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -48,6 +52,16 @@ start_x_server() {
     done
     [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
     export DISPLAY=":$(head -n1 "$out/display")"
+}
+
+# The screen's dpi as Windows keeps it in the registry.
+set_dpi() {
+    dpi=$1
+    local key
+    for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        "$root/scripts/wine-run" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    done
 }
 
 prepare_prefix() {
@@ -79,10 +93,16 @@ launch() {
     top=$(($(absolute Y "$window") - $(absolute Y "$desktop")))
     # The border is as wide on the left as on the right and below; the
     # caption takes the rest of the height.
-    frame=$(((WIDTH - 326) / 2))
-    caption=$((HEIGHT - 177 - frame))
+    frame=$(((WIDTH - $(scaled 326)) / 2))
+    caption=$((HEIGHT - $(scaled 177) - frame))
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     sleep 0.5
+}
+
+# A length of the 96-dpi layout at the dpi in force, rounded as the
+# program's MulDiv rounds it.
+scaled() {
+    echo $((($1 * dpi + 48) / 96))
 }
 
 # Absolute X or Y of a window on the X screen.
@@ -453,6 +473,48 @@ case_converter_ignores_esc_held_elsewhere() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=""
+}
+
+# The dialog at 96, 144 and 192 dpi: the window grows with the dpi, and the
+# text of every control stands whole inside it. A control's text is cut
+# when its ink reaches the control's right edge.
+text_whole() {
+    local name=$1 left=$2 top=$3 width=$4 height=$5 inset=$6
+    local x=$((frame + $(scaled "$left") + inset)) y=$((caption + $(scaled "$top") + inset))
+    local w=$(($(scaled "$width") - 2 * inset)) h=$(($(scaled "$height") - 2 * inset))
+    local ink
+    ink=$(convert "$out/dialog-$dpi.png" -crop "${w}x${h}+$x+$y" +repage \
+        -fuzz 15% -trim -format '%w %h %X' info: 2>/dev/null)
+    read -r ink_width _ ink_left <<<"${ink//+/}"
+    [ $((ink_left + ink_width)) -lt "$w" ] || {
+        echo "  $name at $dpi dpi: ink from $ink_left, $ink_width wide, in a box $w wide"
+        false
+    }
+}
+
+case_dpi_screenshots() {
+    local each
+    for each in 96 144 192; do
+        begin "dpi-$each"
+        set_dpi "$each"
+        selection >"$folder/JWC_TEMP.TXT"
+        launch
+        check "the client area is 326 x 177 at $dpi dpi" same_text \
+            "$((WIDTH - 2 * frame)) x $((HEIGHT - caption - frame))" "$(scaled 326) x $(scaled 177)"
+        import -window "$window" "$out/dialog-$dpi.png"
+        local column
+        for column in 0 1 2 3 4 5 6; do
+            check "kind $column whole at $dpi dpi" text_whole "kind $column" \
+                $((16 + 43 * column)) 28 40 20 0
+        done
+        check "the scale's caption whole at $dpi dpi" text_whole caption 8 68 60 16 0
+        check "the check box whole at $dpi dpi" text_whole "check box" 8 96 222 17 0
+        check "OK whole at $dpi dpi" text_whole OK 4 136 85 41 $(($(scaled 6)))
+        check "Cancel whole at $dpi dpi" text_whole Cancel 100 140 130 35 $(($(scaled 6)))
+        xdotool key Escape
+        finish
+    done
+    set_dpi 96
 }
 
 # ---------------------------------------------------------------------------

@@ -331,7 +331,7 @@ JWW_API jww_status jww_t_Mem(jww_store* store, int32_t i, const char** line);
  * removed, so that the host does not read the selection back as an answer. */
 JWW_API jww_status jww_SaveTempFile(jww_store* store, const char* path);
 
-/* ---- The program and the system */
+/* ---- The program and the system: settings of the whole process */
 
 /* The folder of the running program's file, with its final separator, and
  * the exchange file that the host puts in it (folder + "JWC_TEMP.TXT"). */

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "exchange/jww_gaibu.h"
+#include "exchange/visit.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace jww {
 
 struct UnwrittenEntities {
     // Entities left out, by kind code (Kind).
-    std::array<int32_t, kKindSolidG + 1> byKind{};
+    std::array<int32_t, kKindCodes> byKind{};
 
     int32_t Total() const;
     bool Empty() const { return Total() == 0; }

@@ -10,6 +10,21 @@
 
 namespace jww {
 
+// The kinds of entity are the codes kKindLine to kKindLast; every loop over
+// the kinds and every table by kind derives from them. VisitKind names each
+// kind, so that a kind added to Kind without its case does not compile, and
+// the tests check that the range and VisitKind agree.
+inline constexpr Kind kKindLast = kKindSolidG;
+// The size of a table indexed by kind code, kKindRemoved included.
+inline constexpr std::size_t kKindCodes = kKindLast + 1;
+
+// Calls f(kind) for every kind of entity, in the order of the codes.
+template <class F>
+constexpr void ForEachKind(F&& f)
+{
+    for (int32_t kind = kKindLine; kind <= kKindLast; ++kind) f(static_cast<Kind>(kind));
+}
+
 // A kind code as a type: tells apart the kinds that share a record type
 // ("sc" and "se" both hold TJwwEntSldC, "so" and "sg" TJwwEntSldD). It
 // converts to its Kind, so a visitor may take it as a plain value.
@@ -32,7 +47,9 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 template <class Store, class Visitor>
 void VisitKind(Store& jg, int32_t yn, Visitor&& visitor)
 {
-    switch (yn) {
+    switch (static_cast<Kind>(yn)) {
+        case kKindRemoved:
+            break;
         case kKindLine:
             visitor(jg.EntLineN, jg.EntLine, KindConstant<kKindLine>{});
             break;
@@ -78,9 +95,15 @@ void VisitKind(Store& jg, int32_t yn, Visitor&& visitor)
         case kKindSolidG:
             visitor(jg.EntSldGN, jg.EntSldG, KindConstant<kKindSolidG>{});
             break;
-        default:
-            break;
     }
+}
+
+// Calls visitor(count, array, kind) for every kind of entity, in the order
+// of the codes.
+template <class Store, class Visitor>
+void VisitEveryKind(Store& jg, Visitor&& visitor)
+{
+    ForEachKind([&](Kind kind) { VisitKind(jg, kind, visitor); });
 }
 
 // Calls visitor(record, kind) with the record behind an order-list entry
