@@ -41,14 +41,16 @@ struct Arguments {
 };
 
 // Kinds as the host's user knows them, by kind code.
-constexpr std::array<std::string_view, jww::kKindSolidG + 1> kKindNames = {
-    "removed",       "line",          "circle",        "arc",
-    "text",          "point",         "point marker",  "dimension",
-    "block insertion", "2-point solid", "3-point solid", "4-point solid",
-    "sc solid",      "se solid",      "so solid",      "sg solid",
+constexpr std::array<std::string_view, jww::kKindCodes> kKindNames = {
+    "removed",       "line",          "circle",
+    "arc",           "text",          "point",
+    "point marker",  "dimension",     "block insertion",
+    "2-point solid", "3-point solid", "4-point solid",
+    "sc solid",      "se solid",      "so solid",
+    "sg solid",
 };
 
-using KindCounts = std::array<int32_t, jww::kKindSolidG + 1>;
+using KindCounts = std::array<int32_t, jww::kKindCodes>;
 
 struct Exchange {
     KindCounts counts{};
@@ -119,8 +121,7 @@ Exchange Read(std::string_view bytes)
             ++exchange.entities;
         });
     }
-    exchange.encoding =
-        jg.MojiCode ? "UTF-8" : "code page " + std::to_string(jww::AnsiCodePage());
+    exchange.encoding = jg.MojiCode ? "UTF-8" : "code page " + std::to_string(jww::AnsiCodePage());
     exchange.undecoded = jg.Undecoded;
     return exchange;
 }
@@ -142,14 +143,14 @@ std::string Entities(int32_t count)
 
 void PrintCounts(const Exchange& selection, const Exchange& answer)
 {
-    std::cout << std::left << std::setw(18) << "kind" << std::right << std::setw(10)
-              << "selection" << std::setw(8) << "answer" << "\n";
-    for (std::size_t kind = jww::kKindLine; kind < kKindNames.size(); ++kind) {
-        if (selection.counts[kind] == 0 && answer.counts[kind] == 0) continue;
-        std::cout << std::left << std::setw(18) << kKindNames[kind] << std::right
-                  << std::setw(10) << selection.counts[kind] << std::setw(8)
-                  << answer.counts[kind] << "\n";
-    }
+    std::cout << std::left << std::setw(18) << "kind" << std::right << std::setw(10) << "selection"
+              << std::setw(8) << "answer"
+              << "\n";
+    jww::ForEachKind([&](jww::Kind kind) {
+        if (selection.counts[kind] == 0 && answer.counts[kind] == 0) return;
+        std::cout << std::left << std::setw(18) << kKindNames[kind] << std::right << std::setw(10)
+                  << selection.counts[kind] << std::setw(8) << answer.counts[kind] << "\n";
+    });
 }
 
 // What the user no longer has after the host has carried out an answer that
@@ -158,11 +159,10 @@ void PrintCounts(const Exchange& selection, const Exchange& answer)
 void PrintLost(const Exchange& selection, const Exchange& answer)
 {
     std::ostringstream lost;
-    for (std::size_t kind = jww::kKindLine; kind < kKindNames.size(); ++kind) {
+    jww::ForEachKind([&](jww::Kind kind) {
         const int32_t fewer = selection.counts[kind] - answer.counts[kind];
-        if (fewer <= 0) continue;
-        lost << (lost.tellp() > 0 ? ", " : "") << fewer << " " << kKindNames[kind];
-    }
+        if (fewer > 0) lost << (lost.tellp() > 0 ? ", " : "") << fewer << " " << kKindNames[kind];
+    });
     if (lost.tellp() > 0)
         std::cout << "lost: fewer in the answer than in the selection: " << lost.str() << "\n";
     else
@@ -229,10 +229,9 @@ int Run(const Arguments& arguments)
     }
     Report(selection->view(), answer->view());
     if (arguments.answer) {
-        if (const platform::SaveResult kept = SaveBytes(*arguments.answer, answer->view());
-            !kept) {
-            std::cerr << "jwc-run: cannot write " << Utf8(*arguments.answer) << ": "
-                      << kept.error << "\n";
+        if (const platform::SaveResult kept = SaveBytes(*arguments.answer, answer->view()); !kept) {
+            std::cerr << "jwc-run: cannot write " << Utf8(*arguments.answer) << ": " << kept.error
+                      << "\n";
             return kFailed;
         }
     }
