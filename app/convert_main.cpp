@@ -6,7 +6,7 @@
 #include "platform/language.h"
 #include "platform/memory.h"
 #include "platform/pending_temporary.h"
-#include "platform/save_file.h"
+#include "platform/standard_input.h"
 #include "platform/utf8.h"
 
 #include <iostream>
@@ -19,14 +19,14 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    // Text mode would turn the answer's CR LF into CR CR LF and end a piped
-    // selection at its first Ctrl+Z.
-    _setmode(_fileno(stdin), _O_BINARY);
+    // Text mode would turn the answer's CR LF into CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     platform::RemoveTemporaryFileOnTermination();
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    return RunConvert(args, std::cin, std::cout, std::cerr, platform::UserLanguage());
+    platform::StandardInputBuffer input;
+    std::istream in(&input);
+    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
 }
 #else
 int main(int argc, char** argv)
@@ -35,6 +35,8 @@ int main(int argc, char** argv)
     platform::RemoveTemporaryFileOnTermination();
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
-    return RunConvert(args, std::cin, std::cout, std::cerr, platform::UserLanguage());
+    platform::StandardInputBuffer input;
+    std::istream in(&input);
+    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
 }
 #endif

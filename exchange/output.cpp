@@ -60,11 +60,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn)
         if (count == 0) return keyword::kEmptyAnswer;
         return t_Mem.StoredLine(i, block);
     };
-    if (platform::SaveLines(fn, line, std::max(count, std::size_t{1}), MojiCode,
-                            platform::SaveMode::InPlaceFallback))
-        return true;
-    // No way of writing the answer worked. The host must not read an old
-    // selection back as the answer: it would draw every entity a second time.
-    if (HasFile(fn)) RemoveFile(fn);
-    return false;
+    // A failed save leaves the file as it was: the host reads an unchanged
+    // selection as no change, as after Cancel.
+    return platform::SaveLines(fn, line, std::max(count, std::size_t{1}), MojiCode).saved;
 }

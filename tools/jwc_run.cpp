@@ -104,9 +104,7 @@ std::optional<Arguments> Parse(const std::vector<std::u16string>& args, int& sta
 
 platform::SaveResult SaveBytes(const std::u16string& path, std::string_view bytes)
 {
-    return platform::SaveFile(
-        path, [bytes](const platform::ByteSink& put) { return put(bytes); },
-        platform::SaveMode::ReplaceOnly);
+    return platform::SaveFile(path, [bytes](const platform::ByteSink& put) { return put(bytes); });
 }
 
 Exchange Read(std::string_view bytes)
