@@ -132,13 +132,26 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
     return report;
 }
 
-int32_t WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status)
+platform::SaveResult SaveAnswer(const TJGdata& jg, const std::u16string& file)
 {
-    jww::ComposeAnswer(jg);
+    return platform::SaveLines(file, jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(),
+                               jg.MojiCode);
+}
+
+void WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status,
+                 ConversionReport& report)
+{
+    const bool composed = jww::ComposeAnswer(jg);
     status(kStatusWriting);
-    if (!jg.SaveTempFile(exchangeFile)) return 0;
-    // An empty buffer, after an abort with Esc, is saved as the single line "hq".
-    return std::max(jg.t_MemN, 1);
+    if (!composed) {
+        if (jg.SaveTempFile(exchangeFile)) report.linesWritten = 1;
+        return;
+    }
+    const platform::SaveResult saved = SaveAnswer(jg, exchangeFile);
+    if (saved)
+        report.linesWritten = jg.t_MemN;
+    else
+        report.saveError = saved.error;
 }
 
 ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,
@@ -146,6 +159,6 @@ ConversionReport ConvertPointsToMarkers(TJGdata& jg, const MarkerChoice& choice,
                                         const StatusSink& status)
 {
     ConversionReport report = ReplacePointsWithMarkers(jg, choice, status);
-    report.linesWritten = WriteAnswer(jg, exchangeFile, status);
+    WriteAnswer(jg, exchangeFile, status, report);
     return report;
 }

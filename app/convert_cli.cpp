@@ -12,12 +12,12 @@
 #include "platform/key_state.h"
 #include "platform/language.h"
 #include "platform/save_file.h"
+#include "platform/standard_input.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <charconv>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -193,13 +193,29 @@ const CliText& NotAFile(platform::FileKind kind)
     }
 }
 
+// A read that fails part way is no end of the selection: half a selection
+// would give half an answer, and the host would delete the rest.
+std::string ReadStandardInput(std::istream& in, const Voice& voice)
+{
+    std::string bytes;
+    std::streambuf& input = *in.rdbuf();
+    constexpr std::streamsize kChunk = 1 << 20;
+    try {
+        for (;;) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + kChunk);
+            const std::streamsize got = input.sgetn(bytes.data() + at, kChunk);
+            bytes.resize(at + static_cast<std::size_t>(got));
+            if (got == 0) return bytes;
+        }
+    } catch (const platform::ReadError& e) {
+        throw BadInput(voice.Text(kCliCannotReadInput, {e.what()}));
+    }
+}
+
 platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in, const Voice& voice)
 {
-    if (file == kStandardStream) {
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) throw BadInput(voice.Text(kCliCannotReadInput));
-        return platform::FileBytes(std::move(bytes));
-    }
+    if (file == kStandardStream) return platform::FileBytes(ReadStandardInput(in, voice));
     const platform::FileKind kind = platform::KindOfFile(file);
     if (kind != platform::FileKind::Regular)
         throw BadInput(voice.Text(NotAFile(kind), {Utf8(file)}));
@@ -208,20 +224,13 @@ platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in, 
     return std::move(*bytes);
 }
 
-platform::LineAt AnswerLines(const TJGdata& jg)
-{
-    return [&jg, block = std::size_t{0}](std::size_t i) mutable {
-        return jg.t_Mem.StoredLine(i, block);
-    };
-}
-
 // Why the answer could not be written, or nothing when it was.
 using WriteFailure = std::optional<std::string>;
 
 WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out, const Voice& voice)
 {
     const bool written = platform::EncodeLinesTo(
-                             AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode,
+                             jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode,
                              [&out](std::string_view part) {
                                  out.write(part.data(), static_cast<std::streamsize>(part.size()));
                                  return out.good();
@@ -231,9 +240,14 @@ WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out, const Voice& vo
     return voice.Text(kCliCannotWriteOutput);
 }
 
-// Why a save failed, and what became of the file that it was to write.
-const CliText& SaveFailure(platform::FileKind kindBefore)
+// Why a save failed, and what became of the file that it was to write:
+// "unchanged" is said only when nobody changed it meanwhile, another run
+// included.
+const CliText& SaveFailure(platform::FileKind kindBefore, bool changedMeanwhile,
+                           const platform::SaveResult& saved)
 {
+    if (saved.writtenInto) return kCliCannotWrite;
+    if (changedMeanwhile) return kCliCannotWriteChanged;
     switch (kindBefore) {
         case platform::FileKind::Regular:
             return kCliCannotWriteUnchanged;
@@ -244,14 +258,24 @@ const CliText& SaveFailure(platform::FileKind kindBefore)
     }
 }
 
+void WarnOfUnkept(const platform::UnkeptAttributes& unkept, const std::string& name,
+                  const Voice& voice)
+{
+    if (!unkept.owner.empty()) voice.Tell(kCliOwnerNotKept, {name, unkept.owner});
+    for (const auto& attribute : unkept.extended)
+        voice.Tell(kCliAttributeNotKept, {attribute.name, name, attribute.cause});
+}
+
 WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output, const Voice& voice)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
-    const platform::SaveResult saved = platform::SaveLines(
-        output, AnswerLines(jg), jg.t_Mem.size(), jg.MojiCode, platform::SaveMode::ReplaceOnly);
-    if (saved) return std::nullopt;
+    const std::optional<platform::FileStamp> stampBefore = platform::StampOf(output);
+    const platform::SaveResult saved = SaveAnswer(jg, output);
     const std::string name = Utf8(output);
-    return voice.Text(SaveFailure(kindBefore), {name, saved.error, name});
+    WarnOfUnkept(saved.unkept, name, voice);
+    if (saved) return std::nullopt;
+    const bool changedMeanwhile = platform::StampOf(output) != stampBefore;
+    return voice.Text(SaveFailure(kindBefore, changedMeanwhile, saved), {name, saved.error, name});
 }
 
 void WarnOfLosses(const platform::TextLosses& losses, const Voice& voice)

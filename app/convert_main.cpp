@@ -7,7 +7,7 @@
 #include "platform/language.h"
 #include "platform/memory.h"
 #include "platform/pending_temporary.h"
-#include "platform/save_file.h"
+#include "platform/standard_input.h"
 #include "platform/utf8.h"
 
 #include <iostream>
@@ -20,9 +20,7 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    // Text mode would turn the answer's CR LF into CR CR LF and end a piped
-    // selection at its first Ctrl+Z.
-    _setmode(_fileno(stdin), _O_BINARY);
+    // Text mode would turn the answer's CR LF into CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     platform::RemoveTemporaryFileOnTermination();
     // The usage and the messages may be Japanese, which a console of another
@@ -31,7 +29,9 @@ int wmain(int argc, wchar_t** argv)
     const platform::ConsoleText errors(std::cerr, platform::StandardStream::Error);
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    return RunConvert(args, std::cin, std::cout, std::cerr, platform::UserLanguage());
+    platform::StandardInputBuffer input;
+    std::istream in(&input);
+    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
 }
 #else
 int main(int argc, char** argv)
@@ -40,6 +40,8 @@ int main(int argc, char** argv)
     platform::RemoveTemporaryFileOnTermination();
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
-    return RunConvert(args, std::cin, std::cout, std::cerr, platform::UserLanguage());
+    platform::StandardInputBuffer input;
+    std::istream in(&input);
+    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
 }
 #endif

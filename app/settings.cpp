@@ -53,8 +53,6 @@ void WriteSettings(const std::u16string& file, const DialogSettings& settings)
     const std::vector<std::u16string> lines{
         IntToText(settings.left), IntToText(settings.top), IntToText(settings.marker.kindIndex),
         settings.marker.scaleText, FlagToText(settings.marker.restyle)};
-    if (platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true,
-                            platform::SaveMode::InPlaceFallback))
-        return;
+    if (platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true)) return;
     if (HasFile(file)) RemoveFile(file);
 }

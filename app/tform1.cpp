@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "exchange/tool.h"
 #include "platform/path.h"
+#include "platform/utf8.h"
 #include "util/my_func.h"
 
 #include <utility>
@@ -57,8 +58,14 @@ void TForm1::Button2Click()
 void TForm1::FormClose()
 {
     if (OKflag && JG && SelectionReadyForAnswer()) {
-        ConvertPointsToMarkers(*JG, ChoiceFromControls(), ExchangeFile(),
-                               [this](std::u16string_view text) { view_.ShowStatus(text); });
+        const ConversionReport report =
+            ConvertPointsToMarkers(*JG, ChoiceFromControls(), ExchangeFile(),
+                                   [this](std::u16string_view text) { view_.ShowStatus(text); });
+        // The file is as the host wrote it, which the host takes as no change.
+        if (!report.saveError.empty())
+            view_.ShowError(std::u16string(kWarningNotSaved) +
+                            platform::Utf8ToUtf16(report.saveError) +
+                            std::u16string(kWarningNotSavedEnd));
     }
     JG.reset();
     SaveDatFile();

@@ -1,6 +1,7 @@
 #include "platform/fault_seam.h"
 
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 
@@ -16,6 +17,7 @@ struct Failure {
 // A handful of switches at once is all a test needs.
 std::array<Failure, 8> failures;
 std::array<unsigned, kFileOperationCount> calls{};
+std::chrono::microseconds writeDelay{0};
 
 std::size_t Index(FileOperation operation)
 {
@@ -24,7 +26,7 @@ std::size_t Index(FileOperation operation)
 
 void UpdateArmed()
 {
-    fault_seam::armed = false;
+    fault_seam::armed = writeDelay.count() > 0;
     for (const Failure& failure : failures) fault_seam::armed |= failure.active;
 }
 
@@ -53,8 +55,22 @@ bool FailNth::fired() const
     return failures[slot_].fired;
 }
 
+SlowWrites::SlowWrites(std::chrono::microseconds delay)
+{
+    writeDelay = delay;
+    UpdateArmed();
+}
+
+SlowWrites::~SlowWrites()
+{
+    writeDelay = std::chrono::microseconds{0};
+    UpdateArmed();
+}
+
 bool fault_seam::FailsNowSlow(FileOperation operation)
 {
+    if (operation == FileOperation::Write && writeDelay.count() > 0)
+        std::this_thread::sleep_for(writeDelay);
     const unsigned call = ++calls[Index(operation)];
     bool fails = false;
     for (Failure& failure : failures) {

@@ -39,6 +39,19 @@ FileKind KindOfFile(const std::u16string& path)
     return FileKind::Other;
 }
 
+std::optional<FileStamp> StampOf(const std::u16string& path)
+{
+    struct stat st {};
+    if (!native::IsUsablePath(path) || ::stat(PathBytes(path).c_str(), &st) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u +
+               static_cast<std::uint64_t>(time.tv_nsec);
+    };
+    return FileStamp{st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size),
+                     nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path)
 {
     if (!native::IsUsablePath(path)) return std::nullopt;

@@ -190,6 +190,21 @@ FileKind KindOfFile(const std::u16string& path)
                                                                    : FileKind::Regular;
 }
 
+std::optional<FileStamp> StampOf(const std::u16string& path)
+{
+    if (!native::IsUsablePath(path)) return std::nullopt;
+    const FileHandle file(CreateFileW(Wide(path), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    const auto join = [](DWORD high, DWORD low) { return std::uint64_t{high} << 32 | low; };
+    return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow),
+                     join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+                     join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime)};
+}
+
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path)
 {
     if (!native::IsUsablePath(path)) return std::nullopt;

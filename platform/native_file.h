@@ -3,7 +3,12 @@
 // Not for use outside platform/.
 #pragma once
 
+#include "platform/save_file.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +16,14 @@ namespace platform::native {
 
 // Whether the system could take `path` as a file name at all.
 bool IsUsablePath(const std::u16string& path);
-// Where the content of `path` lives: the file a link leads to, or `path`.
-std::u16string LinkTarget(const std::u16string& path);
+// Where the content of `path` lives: the file that its links lead to, or
+// `path` itself. A link that leads nowhere yet gives the file it names, so
+// that a save creates that file instead of replacing the link. Nothing when
+// the links go round in a loop.
+std::optional<std::u16string> LinkTarget(const std::u16string& path);
+// The open descriptor that `path` names, such as /dev/stdout or /dev/fd/3,
+// where the system has such names; nothing otherwise.
+std::optional<int> NamedDescriptor(const std::u16string& path);
 
 // An open file, closed when it goes out of scope.
 class File {
@@ -29,9 +40,8 @@ public:
     ~File() { Close(); }
 
     bool valid() const { return handle_ != kNone; }
+    std::intptr_t handle() const { return handle_; }
     bool Write(std::string_view bytes);
-    // Cuts the file to nothing.
-    bool Truncate();
     // Puts what was written on the disk.
     bool Flush();
     // False when the system reports a failure of the close; true when nothing
@@ -46,13 +56,41 @@ private:
     std::uint64_t unstarted_ = 0;
 };
 
-// A new file at `path`, after a stale one of that name is removed, with the
-// access rights of `like` where the system keeps them.
-File CreateFresh(const std::u16string& path, const std::u16string& like);
-// `path` opened for writing, its content kept; created when `create`.
-File OpenForWriting(const std::u16string& path, bool create);
-bool Move(const std::u16string& from, const std::u16string& to);
+// A name in the folder of the file to be replaced that no file is likely to
+// have; asked again when one does.
+using NameSource = std::function<std::u16string()>;
+
+// The new content of a file, on its way: a file in the target's folder that
+// no other program opens, without a name where the system offers that
+// (`name` is empty then), or under a name that it was the first to take.
+struct Temporary {
+    File file;
+    std::u16string name;
+};
+
+// An invalid file when none can be made.
+Temporary CreateTemporary(const std::u16string& target, const NameSource& freshName);
+// Gives the temporary file what the system keeps of `target` besides its
+// content, when `target` exists: owner, permissions and the like. False when
+// the permissions cannot be kept; what else could not be kept goes to
+// `unkept`.
+bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAttributes& unkept);
+// A temporary file without a name gets one, so that it can replace the
+// target; the file stays open.
+bool GiveName(Temporary& temporary, const NameSource& freshName);
+// Puts `from` in the place of `to` in one step. On Windows, where a virus
+// scanner or an indexer holds a fresh file for a moment, a refusal for a
+// file in use is tried again for about two seconds.
+bool Replace(const std::u16string& from, const std::u16string& to);
+
+// A file or a device that exists, opened for writing, its content kept.
+File OpenExisting(const std::u16string& path);
+// A second descriptor for an open one, which writes where it writes.
+File Duplicate(int descriptor);
 bool Remove(const std::u16string& path);
+// Up to `count` bytes of the standard input; 0 at its end, -1 when the read
+// failed.
+std::ptrdiff_t ReadStandardInput(char* bytes, std::size_t count);
 
 // The system's own words for the cause of the last failed call.
 std::string LastError();

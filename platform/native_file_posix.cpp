@@ -5,33 +5,29 @@
 #include "platform/path.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform::native {
 
 namespace {
 
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
 // A call that the fault seam fails, failed as the system would.
 bool Refuse(int cause)
 {
     errno = cause;
     return false;
-}
-
-// The replacement keeps the permissions of the file it replaces.
-bool KeepMode(int fd, const std::string& like)
-{
-    struct stat st {};
-    if (::stat(like.c_str(), &st) != 0) return true;
-    return ::fchmod(fd, st.st_mode & 07777) == 0;
 }
 
 // Asks the disk to start writing what the file holds so far, without
@@ -46,13 +42,77 @@ void StartWriteback(int fd)
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-int OpenNew(const std::string& path)
+// Every run gets a file of its own. Without a name it cannot be reached by
+// another program, and a run that is killed leaves nothing behind; it is
+// given a name through /proc once it is complete.
+int OpenUnnamed(const std::string& folder)
 {
-    if (FailsNow(FileOperation::Create)) {
-        errno = EACCES;
-        return -1;
+    if (::access("/proc/self/fd", X_OK) != 0) return -1;
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Only the owner can read the content of a file that replaces another, until
+// it has that file's permissions; a new file is as the process's umask
+// makes it.
+int OpenNamed(const std::string& path, bool replaces)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  replaces ? 0600 : 0666);
+}
+
+// A name drawn afresh as long as the one drawn is taken.
+template <class Take>
+bool TakeFreshName(const NameSource& freshName, std::u16string& name, Take&& take)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = freshName();
+        if (take(PathBytes(name))) return true;
+        if (errno != EEXIST) break;
     }
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    name.clear();
+    return false;
+}
+
+std::string DescriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+constexpr int kMostLinks = 40;  // as many as the kernel follows
+
+// "N" as a descriptor number.
+std::optional<int> DescriptorNumber(std::string_view digits)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+        return std::nullopt;
+    return number;
+}
+
+// Every extended attribute of `from`, POSIX ACLs included, onto `fd`; an ACL
+// that the folder handed down to the new file goes when `from` has none.
+void CopyExtendedAttributes(const std::string& from, int fd, UnkeptAttributes& unkept)
+{
+    std::string names(
+        static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)),
+        '\0');
+    const ssize_t length =
+        names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
+    names.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    bool hasAccessAcl = false;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        hasAccessAcl |= name == kAccessAcl;
+        std::string value(static_cast<std::size_t>(std::max<ssize_t>(
+                              ::getxattr(from.c_str(), name.c_str(), nullptr, 0), 0)),
+                          '\0');
+        const ssize_t size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (size < 0 ||
+            ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0)
+            unkept.extended.push_back({name, std::strerror(errno)});
+    }
+    if (!hasAccessAcl) ::fremovexattr(fd, kAccessAcl);
 }
 
 }  // namespace
@@ -65,24 +125,38 @@ bool IsUsablePath(const std::u16string& path)
     return path.find(u'\0') == std::u16string::npos;
 }
 
-// A link that leads nowhere yet is followed one step, so that the save
-// creates the file it names instead of replacing it.
-std::u16string LinkTarget(const std::u16string& path)
+// Followed link by link rather than resolved, so that a chain that ends in
+// a name that is not there yet gives that name. A name of an open
+// descriptor is where the way ends: what it leads to is written into, not
+// replaced.
+std::optional<std::u16string> LinkTarget(const std::u16string& path)
 {
-    const std::string link = PathBytes(path);
-    struct stat st {};
-    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    if (char* resolved = ::realpath(link.c_str(), nullptr)) {
-        const std::u16string target = PathFromBytes(resolved);
-        std::free(resolved);
-        return target;
+    std::u16string current = path;
+    for (int step = 0; step <= kMostLinks; ++step) {
+        const std::string link = PathBytes(current);
+        struct stat st {};
+        if (NamedDescriptor(current) || ::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return current;
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? PathFromBytes(target)
+                                        : FolderOf(current) + PathFromBytes(target);
     }
-    std::string target(4096, '\0');
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
-    target.resize(static_cast<std::size_t>(length));
-    if (target.front() != '/') return FolderOf(path) + PathFromBytes(target);
-    return PathFromBytes(target);
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+std::optional<int> NamedDescriptor(const std::u16string& path)
+{
+    const std::string name = PathBytes(path);
+    if (name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"})
+        if (name.starts_with(folder))
+            return DescriptorNumber(std::string_view(name).substr(folder.size()));
+    return std::nullopt;
 }
 
 bool File::Write(std::string_view bytes)
@@ -103,11 +177,6 @@ bool File::Write(std::string_view bytes)
     return true;
 }
 
-bool File::Truncate()
-{
-    return valid() && ::ftruncate(static_cast<int>(handle_), 0) == 0;
-}
-
 bool File::Flush()
 {
     if (FailsNow(FileOperation::Flush)) return Refuse(EIO);
@@ -122,41 +191,86 @@ bool File::Close()
     return ::close(fd) == 0;
 }
 
-File CreateFresh(const std::u16string& path, const std::u16string& like)
+Temporary CreateTemporary(const std::u16string& target, const NameSource& freshName)
 {
-    const std::string name = PathBytes(path);
-    int fd = OpenNew(name);
-    if (fd < 0 && errno == EEXIST && Remove(path)) fd = OpenNew(name);
-    if (fd < 0) return File();
-    File file(fd);
-    if (KeepMode(fd, PathBytes(like))) return file;
-    const int cause = errno;
-    file.Close();
-    ::unlink(name.c_str());
-    errno = cause;
-    return File();
+    if (FailsNow(FileOperation::Create)) {
+        errno = EACCES;
+        return {};
+    }
+    const int unnamed = OpenUnnamed(PathBytes(FolderOf(target)));
+    if (unnamed >= 0) return Temporary{File(unnamed), {}};
+    struct stat st {};
+    const bool replaces = ::stat(PathBytes(target).c_str(), &st) == 0;
+    std::u16string name;
+    int fd = -1;
+    TakeFreshName(freshName, name, [&](const std::string& bytes) {
+        fd = OpenNamed(bytes, replaces);
+        return fd >= 0;
+    });
+    return Temporary{File(fd), std::move(name)};
 }
 
-File OpenForWriting(const std::u16string& path, bool create)
+// The owner first: a change of owner clears the set-user-ID bits, which the
+// permissions then restore. The permissions last: they set the mask of an
+// ACL to the group's bits, which is what the mask was.
+bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAttributes& unkept)
+{
+    const std::string path = PathBytes(target);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return true;
+    const int fd = static_cast<int>(temporary.file.handle());
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        const int cause = errno;
+        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        unkept.owner = std::strerror(cause);
+    }
+    CopyExtendedAttributes(path, fd, unkept);
+    return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+bool GiveName(Temporary& temporary, const NameSource& freshName)
+{
+    if (!temporary.name.empty()) return true;
+    const std::string unnamed = DescriptorPath(static_cast<int>(temporary.file.handle()));
+    return TakeFreshName(freshName, temporary.name, [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+bool Replace(const std::u16string& from, const std::u16string& to)
+{
+    if (FailsNow(FileOperation::Rename)) return Refuse(EACCES);
+    return ::rename(PathBytes(from).c_str(), PathBytes(to).c_str()) == 0;
+}
+
+File OpenExisting(const std::u16string& path)
 {
     if (FailsNow(FileOperation::Create)) {
         errno = EACCES;
         return File();
     }
-    const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0);
-    return File(::open(PathBytes(path).c_str(), flags, 0666));
+    return File(::open(PathBytes(path).c_str(), O_WRONLY | O_CLOEXEC));
 }
 
-bool Move(const std::u16string& from, const std::u16string& to)
+File Duplicate(int descriptor)
 {
-    if (FailsNow(FileOperation::Rename)) return Refuse(EACCES);
-    return ::rename(PathBytes(from).c_str(), PathBytes(to).c_str()) == 0;
+    return File(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
 }
 
 bool Remove(const std::u16string& path)
 {
     if (FailsNow(FileOperation::Remove)) return Refuse(EACCES);
     return ::unlink(PathBytes(path).c_str()) == 0;
+}
+
+std::ptrdiff_t ReadStandardInput(char* bytes, std::size_t count)
+{
+    if (FailsNow(FileOperation::Read)) return Refuse(EIO) ? 0 : -1;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, bytes, count);
+        if (got >= 0 || errno != EINTR) return got;
+    }
 }
 
 std::string LastError()

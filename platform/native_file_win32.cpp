@@ -26,13 +26,73 @@ bool Refuse(DWORD cause)
 
 HANDLE CreateNew(const std::u16string& path)
 {
-    if (FailsNow(FileOperation::Create)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
     return CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
 }
+
+// The attributes that a replacement takes over; read-only would bar the next
+// save, and the others are the file system's own.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The times stay 0, which leaves them as they are.
+bool KeepFileAttributes(DWORD attributes, HANDLE file)
+{
+    FILE_BASIC_INFO basic{};
+    const DWORD kept = attributes & kKeptAttributes;
+    basic.FileAttributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// The security descriptor of a file: owner, group and access list.
+std::string SecurityOf(const std::u16string& path, SECURITY_INFORMATION what)
+{
+    DWORD needed = 0;
+    GetFileSecurityW(Wide(path), what, nullptr, 0, &needed);
+    std::string descriptor(needed, '\0');
+    if (needed == 0 || !GetFileSecurityW(Wide(path), what, descriptor.data(), needed, &needed))
+        return {};
+    return descriptor;
+}
+
+PSID OwnerOf(const std::string& descriptor)
+{
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    auto* security = const_cast<char*>(descriptor.data());
+    if (!GetSecurityDescriptorOwner(security, &owner, &defaulted)) return nullptr;
+    return owner;
+}
+
+// As a replacement of the file by the system keeps them: the access list
+// always, the owner and group where this process may set them.
+bool KeepSecurity(const std::u16string& target, const std::u16string& replacement,
+                  UnkeptAttributes& unkept)
+{
+    constexpr SECURITY_INFORMATION kAccess = DACL_SECURITY_INFORMATION;
+    constexpr SECURITY_INFORMATION kOwners =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    std::string descriptor = SecurityOf(target, kAccess | kOwners);
+    if (descriptor.empty()) return true;
+    if (SetFileSecurityW(Wide(replacement), kAccess | kOwners, descriptor.data())) return true;
+    const std::string cause = LastError();
+    if (!SetFileSecurityW(Wide(replacement), kAccess, descriptor.data())) return false;
+    const std::string now = SecurityOf(replacement, OWNER_SECURITY_INFORMATION);
+    const PSID before = OwnerOf(descriptor), after = OwnerOf(now);
+    if (before && after && !EqualSid(before, after)) unkept.owner = cause;
+    return true;
+}
+
+// A file that another program has open, or that a virus scanner or an
+// indexer looks at for a moment, refuses to be replaced until it is let go.
+bool IsInUse(DWORD cause)
+{
+    return cause == ERROR_SHARING_VIOLATION || cause == ERROR_ACCESS_DENIED ||
+           cause == ERROR_LOCK_VIOLATION;
+}
+
+constexpr ULONGLONG kReplaceRetryMilliseconds = 2000;
+constexpr DWORD kReplaceRetryPause = 50;
 
 HANDLE HandleOf(std::intptr_t handle)
 {
@@ -47,8 +107,9 @@ bool IsUsablePath(const std::u16string& path)
     return !path.empty() && path.find(u'\0') == std::u16string::npos;
 }
 
-// A file held open by another program without sharing is still a file.
-std::u16string LinkTarget(const std::u16string& path)
+// A file held open by another program without sharing is still a file; a
+// link that the system cannot follow is replaced as it stands.
+std::optional<std::u16string> LinkTarget(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(Wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
@@ -71,6 +132,11 @@ std::u16string LinkTarget(const std::u16string& path)
     }
 }
 
+std::optional<int> NamedDescriptor(const std::u16string&)
+{
+    return std::nullopt;
+}
+
 bool File::Write(std::string_view bytes)
 {
     if (FailsNow(FileOperation::Write)) return Refuse(ERROR_DISK_FULL);
@@ -82,13 +148,6 @@ bool File::Write(std::string_view bytes)
         bytes.remove_prefix(written);
     }
     return true;
-}
-
-bool File::Truncate()
-{
-    LARGE_INTEGER start{};
-    return valid() && SetFilePointerEx(HandleOf(handle_), start, nullptr, FILE_BEGIN) &&
-           SetEndOfFile(HandleOf(handle_));
 }
 
 bool File::Flush()
@@ -105,41 +164,83 @@ bool File::Close()
     return CloseHandle(handle) != 0;
 }
 
-File CreateFresh(const std::u16string& path, const std::u16string&)
+Temporary CreateTemporary(const std::u16string&, const NameSource& freshName)
 {
-    HANDLE handle = CreateNew(path);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && Remove(path))
-        handle = CreateNew(path);
-    if (handle == INVALID_HANDLE_VALUE) return File();
-    return File(reinterpret_cast<std::intptr_t>(handle));
+    if (FailsNow(FileOperation::Create)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return {};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::u16string name = freshName();
+        const HANDLE handle = CreateNew(name);
+        if (handle != INVALID_HANDLE_VALUE)
+            return Temporary{File(reinterpret_cast<std::intptr_t>(handle)), std::move(name)};
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    return {};
 }
 
-// Shared as the host shares the files it hands over, so that a file held
-// open by another program can still be written.
-File OpenForWriting(const std::u16string& path, bool create)
+bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAttributes& unkept)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(target));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    return KeepFileAttributes(attributes, HandleOf(temporary.file.handle())) &&
+           KeepSecurity(target, temporary.name, unkept);
+}
+
+bool GiveName(Temporary&, const NameSource&)
+{
+    return true;
+}
+
+bool Replace(const std::u16string& from, const std::u16string& to)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (FailsNow(FileOperation::Rename)) return Refuse(ERROR_WRITE_PROTECT);
+        if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD cause = GetLastError();
+        if (!IsInUse(cause) || GetTickCount64() - start >= kReplaceRetryMilliseconds) {
+            SetLastError(cause);
+            return false;
+        }
+        Sleep(kReplaceRetryPause);
+    }
+}
+
+File OpenExisting(const std::u16string& path)
 {
     if (FailsNow(FileOperation::Create)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return File();
     }
-    const HANDLE handle = CreateFileW(
-        Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return File();
     return File(reinterpret_cast<std::intptr_t>(handle));
 }
 
-bool Move(const std::u16string& from, const std::u16string& to)
+File Duplicate(int)
 {
-    if (FailsNow(FileOperation::Rename)) return Refuse(ERROR_ACCESS_DENIED);
-    return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-           0;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return File();
 }
 
 bool Remove(const std::u16string& path)
 {
     if (FailsNow(FileOperation::Remove)) return Refuse(ERROR_ACCESS_DENIED);
     return DeleteFileW(Wide(path)) != 0;
+}
+
+// A pipe whose writer has closed it has ended.
+std::ptrdiff_t ReadStandardInput(char* bytes, std::size_t count)
+{
+    if (FailsNow(FileOperation::Read)) return Refuse(ERROR_READ_FAULT) ? 0 : -1;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD got = 0;
+    if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), bytes, chunk, &got, nullptr)) return got;
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
 std::string LastError()

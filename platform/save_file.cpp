@@ -1,6 +1,6 @@
-// The savers' policy, the same on every system: a temporary file replaces the
-// target in one step; where that cannot be done, the target is written in
-// place when the caller allows it.
+// The savers' policy, the same on every system: a temporary file of this
+// save's own replaces the target in one step, or the target is left as it
+// was.
 #include "platform/save_file.h"
 
 #include "native_file.h"
@@ -9,107 +9,109 @@
 #include "platform/pending_temporary.h"
 
 #include <cstdint>
+#include <random>
 
 namespace platform {
 
 namespace {
 
 // Short whatever the target's name, so that a name near the system's limit
-// still has a temporary file; fixed by the name, so that a killed run's
-// leftover is reused instead of joined by another.
-std::u16string TemporaryPath(const std::u16string& target)
+// still has a temporary file; random, so that two saves of one file at the
+// same moment never meet in one temporary file. The creation is exclusive
+// besides, so that a name that is taken is only drawn again.
+std::u16string FreshTemporaryName(const std::u16string& target)
 {
-    const std::size_t nameStart = FileNameStart(target);
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = nameStart; i < target.size(); ++i) hash = (hash ^ target[i]) * 16777619u;
-    std::u16string name = u".k318-00000000.tmp";
-    for (std::size_t digit = 13; digit >= 6; --digit, hash >>= 4)
-        name[digit] = u"0123456789abcdef"[hash & 0xF];
-    return target.substr(0, nameStart) + name;
+    static std::mt19937_64 draw{std::random_device{}()};
+    std::uint64_t bits = draw();
+    std::u16string name = u".k318-0000000000000000.tmp";
+    for (std::size_t digit = 21; digit >= 6; --digit, bits >>= 4)
+        name[digit] = u"0123456789abcdef"[bits & 0xF];
+    return target.substr(0, FileNameStart(target)) + name;
 }
 
 SaveResult Failed()
 {
-    return {false, native::LastError()};
+    SaveResult failed;
+    failed.error = native::LastError();
+    return failed;
 }
 
-// Writes and flushes; with `failure` the cause of a failed step.
-bool WriteWhole(native::File& file, const ByteWriter& write, std::string& failure)
-{
-    if (write([&file](std::string_view part) { return file.Write(part); }) && file.Flush())
-        return true;
-    failure = native::LastError();
-    return false;
-}
+// The temporary file's name for the signal handlers, from the moment that it
+// has one until it is moved or removed.
+class PendingName {
+public:
+    explicit PendingName(const std::u16string& name) { Keep(name); }
+    ~PendingName() { ForgetPendingTemporary(); }
+    PendingName(const PendingName&) = delete;
+    PendingName& operator=(const PendingName&) = delete;
+    void Keep(const std::u16string& name)
+    {
+        if (!name.empty()) KeepPendingTemporary(name);
+    }
+};
 
+// Each step runs only when the ones before it succeeded, so that the cause
+// of a failure is that of the step that failed.
 SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& write)
 {
-    const std::u16string temporary = TemporaryPath(target);
-    KeepPendingTemporary(temporary);
-    native::File file = native::CreateFresh(temporary, target);
-    if (!file.valid()) {
-        ForgetPendingTemporary();
-        return Failed();
-    }
+    const native::NameSource freshName = [&target] { return FreshTemporaryName(target); };
+    native::Temporary temporary = native::CreateTemporary(target, freshName);
+    if (!temporary.file.valid()) return Failed();
+    PendingName pending(temporary.name);
+    native::File& file = temporary.file;
     SaveResult result;
-    result.saved = WriteWhole(file, write, result.error);
-    if (result.saved && !file.Close()) result = Failed();
-    if (result.saved && !native::Move(temporary, target)) result = Failed();
-    if (!result.saved) {
-        file.Close();
-        native::Remove(temporary);
+    result.saved = write([&file](std::string_view part) { return file.Write(part); }) &&
+                   file.Flush() && native::KeepAttributes(target, temporary, result.unkept) &&
+                   native::GiveName(temporary, freshName);
+    if (result.saved) {
+        pending.Keep(temporary.name);
+        result.saved = file.Close() && native::Replace(temporary.name, target);
     }
-    ForgetPendingTemporary();
-    return result;
+    if (result.saved) return result;
+    const SaveResult failed = Failed();
+    file.Close();
+    if (!temporary.name.empty()) native::Remove(temporary.name);
+    return failed;
 }
 
-// Content of a regular file starts afresh and is never left half written;
-// a pipe or device just takes the bytes.
-SaveResult WriteInPlace(const std::u16string& target, const ByteWriter& write, bool regular)
+// A pipe, a device or an open descriptor is the destination itself: it takes
+// the bytes as they come.
+SaveResult WriteInto(native::File file, const ByteWriter& write)
 {
-    native::File file = native::OpenForWriting(target, regular);
     if (!file.valid()) return Failed();
-    if (!regular) {
-        const bool written = write([&file](std::string_view part) { return file.Write(part); });
-        return written && file.Close() ? SaveResult{true, {}} : Failed();
-    }
     SaveResult result;
-    result.saved = file.Truncate() && WriteWhole(file, write, result.error);
-    if (!result.saved) {
-        if (result.error.empty()) result.error = native::LastError();
-        file.Truncate();
-    }
-    if (result.saved && !file.Close()) result = Failed();
+    result.saved =
+        write([&file](std::string_view part) { return file.Write(part); }) && file.Close();
+    if (!result.saved) result.error = native::LastError();
+    result.writtenInto = true;
     return result;
 }
 
-// A pipe or a device is the destination itself, never a file to replace.
-bool IsWrittenInPlace(FileKind kind)
+bool IsWrittenInto(FileKind kind)
 {
     return kind == FileKind::Fifo || kind == FileKind::Device || kind == FileKind::Other;
 }
 
 }  // namespace
 
-SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMode mode)
+SaveResult SaveFile(const std::u16string& path, const ByteWriter& write)
 {
     if (!native::IsUsablePath(path)) {
         native::SetInvalidPathError();
         return Failed();
     }
-    const std::u16string target = native::LinkTarget(path);
-    if (IsWrittenInPlace(KindOfFile(target))) return WriteInPlace(target, write, false);
-    SaveResult replaced = ReplaceInOneStep(target, write);
-    if (replaced || mode == SaveMode::ReplaceOnly) return replaced;
-    const SaveResult inPlace = WriteInPlace(target, write, true);
-    return inPlace ? inPlace : replaced;
+    const std::optional<std::u16string> target = native::LinkTarget(path);
+    if (!target) return Failed();
+    if (const std::optional<int> descriptor = native::NamedDescriptor(*target))
+        return WriteInto(native::Duplicate(*descriptor), write);
+    if (IsWrittenInto(KindOfFile(*target))) return WriteInto(native::OpenExisting(*target), write);
+    return ReplaceInOneStep(*target, write);
 }
 
-SaveResult SaveLines(const std::u16string& path, const LineAt& line, std::size_t count, bool utf8,
-                     SaveMode mode)
+SaveResult SaveLines(const std::u16string& path, const LineAt& line, std::size_t count, bool utf8)
 {
-    return SaveFile(
-        path, [&](const ByteSink& put) { return EncodeLinesTo(line, count, utf8, put); }, mode);
+    return SaveFile(path,
+                    [&](const ByteSink& put) { return EncodeLinesTo(line, count, utf8, put); });
 }
 
 }  // namespace platform

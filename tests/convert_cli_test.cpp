@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/key_state.h"
 #include "platform/language.h"
+#include "platform/standard_input.h"
 #include "platform/utf8.h"
 #include "support/scoped_state.h"
 #include "support/tool_folder.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -437,16 +439,25 @@ TEST_F(ConvertTest, FifoIsWrittenIntoNotReplaced)
 // ---------------------------------------------------------------------------
 // The real program in a child process
 
-// Starts `args` with its output discarded; its process id, or -1.
-pid_t Spawn(const std::vector<std::string>& args)
+// Where a child's standard streams lead; standard output is appended to.
+struct Streams {
+    std::string in = "/dev/null";
+    std::string out = "/dev/null";
+    std::string err = "/dev/null";
+};
+
+// Starts `args`; its process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args, const Streams& streams = {})
 {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, streams.in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, streams.out.c_str(),
+                                     O_WRONLY | O_APPEND | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, streams.err.c_str(), O_WRONLY | O_CREAT, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -461,12 +472,26 @@ int WaitFor(pid_t pid)
     return status;
 }
 
-// Waits until the child's save has put a file beside FILE; false when the
+// Whether the process holds a file of `folder` open other than `file`: the
+// temporary file of its save, which may have no name in the folder yet.
+bool HoldsTemporaryFile(pid_t pid, const std::string& folder, const std::string& file)
+{
+    std::error_code ignored;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        if (target.starts_with(folder + "/") && target != file) return true;
+    }
+    return false;
+}
+
+// Waits until the child's save has begun its temporary file; false when the
 // child ended first.
 bool CaughtWriting(pid_t pid, const std::string& folder)
 {
+    const std::string file = folder + "/JWC_TEMP.TXT";
     for (;;) {
-        if (FolderEntries(folder).size() > 1) return true;
+        if (FolderEntries(folder).size() > 1 || HoldsTemporaryFile(pid, folder, file)) return true;
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == pid)
@@ -513,6 +538,178 @@ TEST(ConvertProgram, SignalThatItWasStartedToIgnoreStaysIgnored)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kConvertOk) << status;
     EXPECT_TRUE(ReadBytes(file).starts_with("\xEF\xBB\xBFhd\r\n"));
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// A read of the standard input that fails is no end of the selection: half
+// a selection would give half an answer.
+TEST(ConvertProgram, AFailedReadOfStandardInputIsRefusedAndWritesNothing)
+{
+    TempDir dir;
+    const std::string out = dir.path() + "/answer.txt", log = dir.path() + "/err.log";
+    const pid_t pid = Spawn({K318_CONVERT_PROGRAM, "-", "-o", out}, {dir.path(), "/dev/null", log});
+    ASSERT_GT(pid, 0);
+    const int status = WaitFor(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kConvertBadInput) << status;
+    EXPECT_NE(
+        ReadBytes(log).find("cannot read standard input: " + std::string(std::strerror(EISDIR))),
+        std::string::npos)
+        << ReadBytes(log);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The standard input of this process, for the scope, is a file.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& path)
+        : saved_(::dup(STDIN_FILENO)), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        ::dup2(file_, STDIN_FILENO);
+    }
+    ~StandardInputFrom()
+    {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        ::close(file_);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int saved_, file_;
+};
+
+TEST_F(ConvertTest, AReadThatFailsPartWayIsRefusedAndWritesNothing)
+{
+    std::string selection(kSelection);
+    for (int i = 0; selection.size() < (std::size_t{5} << 20); ++i)
+        selection += "pt " + std::to_string(i) + " 7\r\n";
+    const std::string file = folder.dir().path() + "/big.txt";
+    WriteBytes(file, selection);
+    for (const bool fails : {true, false}) {
+        const StandardInputFrom input(file);
+        platform::StandardInputBuffer buffer;
+        std::istream in(&buffer);
+        std::ostringstream out, err;
+        const platform::FailNth fault(platform::FileOperation::Read, fails ? 3 : 1000);
+        const int status =
+            RunConvert({u"-", u"-o", Out()}, in, out, err, platform::Language::English);
+        EXPECT_EQ(fault.fired(), fails);
+        if (fails) {
+            EXPECT_EQ(status, kConvertBadInput);
+            EXPECT_NE(
+                err.str().find("cannot read standard input: " + std::string(std::strerror(EIO))),
+                std::string::npos)
+                << err.str();
+            EXPECT_FALSE(std::filesystem::exists(U8(Out())));
+        } else {
+            EXPECT_EQ(status, kConvertOk) << err.str();
+            const std::u16string byName = folder.dir().File("by-name.txt");
+            ASSERT_EQ(Convert({U16(file), u"-o", byName}).status, kConvertOk);
+            EXPECT_TRUE(ReadBytes(U8(Out())) == ReadBytes(U8(byName)));
+        }
+    }
+}
+
+// An OUT that names an open descriptor is written through it: after what the
+// descriptor's file held, in append mode as it was opened, and never
+// replaced.
+TEST(ConvertProgram, AnOutThatNamesAnOpenDescriptorIsWrittenThroughIt)
+{
+    TempDir dir;
+    const std::string selection = dir.path() + "/JWC_TEMP.TXT";
+    WriteBytes(selection, kSelection);
+    const std::string expected = dir.path() + "/expected.txt";
+    ASSERT_EQ(WaitFor(Spawn({K318_CONVERT_PROGRAM, selection, "-o", expected})), 0);
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        const std::string log = dir.path() + "/log.txt";
+        WriteBytes(log, "log\n");
+        struct stat before {};
+        ::stat(log.c_str(), &before);
+        const int status = WaitFor(
+            Spawn({K318_CONVERT_PROGRAM, selection, "-o", name}, {"/dev/null", log, "/dev/null"}));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kConvertOk) << name;
+        EXPECT_EQ(ReadBytes(log), "log\n" + ReadBytes(expected)) << name;
+        struct stat after {};
+        ::stat(log.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the log was replaced";
+    }
+    EXPECT_EQ(ReadBytes(selection), kSelection);
+}
+
+TEST_F(ConvertTest, LinksInALoopAsOutAreAnError)
+{
+    const std::string a = folder.dir().path() + "/a.txt", b = folder.dir().path() + "/b.txt";
+    ASSERT_EQ(::symlink("b.txt", a.c_str()), 0);
+    ASSERT_EQ(::symlink("a.txt", b.c_str()), 0);
+    const ConvertRun run = Convert({File(), u"-o", U16(a)});
+    EXPECT_EQ(run.status, kConvertSaveFailed);
+    EXPECT_NE(run.err.find("cannot write " + a + ": " + std::strerror(ELOOP)), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(a) && std::filesystem::is_symlink(b));
+    EXPECT_EQ(FolderEntries(folder.dir().path()),
+              (std::vector<std::string>{"JWC_TEMP.TXT", "a.txt", "b.txt"}));
+}
+
+// "Unchanged" is said only of a file that nobody changed: here another
+// program writes OUT while the converter's save is under way, and then the
+// save fails.
+TEST_F(ConvertTest, AFileChangedMeanwhileIsNotCalledUnchanged)
+{
+    WriteBytes(U8(Out()), "old answer\r\n");
+    const platform::SlowWrites slow(std::chrono::milliseconds(300));
+    const platform::FailNth rename(platform::FileOperation::Rename, 1);
+    std::thread other([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WriteBytes(U8(Out()), "another program's answer, longer\r\n");
+    });
+    const ConvertRun run = Convert({File(), u"-o", Out()});
+    other.join();
+    EXPECT_EQ(run.status, kConvertSaveFailed);
+    EXPECT_EQ(run.err.find("is unchanged"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(U8(Out()) + " was changed by another program meanwhile"),
+              std::string::npos)
+        << run.err;
+}
+
+// Two converters on one selection at once, the second killed at a random
+// moment in every other round: each run that ends ends with its own whole
+// answer in place, and OUT is never a part of one.
+TEST(ConvertProgram, TwoConvertersAtOnceLeaveTheWholeAnswer)
+{
+    TempDir dir;
+    const std::string selection = dir.path() + "/selection.txt";
+    const std::string out = dir.path() + "/JWC_TEMP.TXT";
+    const std::string expected = dir.path() + "/expected.txt";
+    ASSERT_EQ(WaitFor(Spawn({K318_GENERATE_PROGRAM, "--entities", "100000", "-o", selection})), 0);
+    ASSERT_EQ(WaitFor(Spawn({K318_CONVERT_PROGRAM, selection, "-o", expected})), 0);
+    const std::string answer = ReadBytes(expected);
+    std::filesystem::remove(expected);
+    std::mt19937 random(2);
+    for (int round = 0; round < 10; ++round) {
+        WriteBytes(out, "old\r\n");
+        const pid_t first = Spawn({K318_CONVERT_PROGRAM, selection, "-o", out});
+        const pid_t second = Spawn({K318_CONVERT_PROGRAM, selection, "-o", out});
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        const bool kill = round % 2 == 1;
+        if (kill) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
+            ::kill(second, SIGKILL);
+        }
+        const int firstStatus = WaitFor(first), secondStatus = WaitFor(second);
+        EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == kConvertOk)
+            << "round " << round;
+        if (!kill) {
+            EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == kConvertOk)
+                << "round " << round;
+        }
+        EXPECT_TRUE(ReadBytes(out) == answer) << "round " << round << ": OUT is not the answer";
+        for (const std::string& name : FolderEntries(dir.path())) {
+            if (name == "JWC_TEMP.TXT" || name == "selection.txt") continue;
+            EXPECT_TRUE(name.starts_with(".k318-")) << name;
+            std::filesystem::remove(dir.path() + "/" + name);
+        }
+    }
 }
 
 TEST_F(ConvertTest, NamesThatAreNotUtf8AreKeptByteForByte)

@@ -562,11 +562,9 @@ TEST(EncodeLines, EncodesLargeAnswersAsOneText)
               "\xEF\xBB\xBF" + platform::Utf16ToUtf8(joined));
 }
 
-platform::SaveResult Save(const std::u16string& path, std::string_view bytes,
-                          platform::SaveMode mode = platform::SaveMode::ReplaceOnly)
+platform::SaveResult Save(const std::u16string& path, std::string_view bytes)
 {
-    return platform::SaveFile(
-        path, [bytes](const platform::ByteSink& put) { return put(bytes); }, mode);
+    return platform::SaveFile(path, [bytes](const platform::ByteSink& put) { return put(bytes); });
 }
 
 TEST(SaveFile, WritesAndReplacesInOneStep)

@@ -1,6 +1,8 @@
-// Saving the exchange and settings files when the system refuses a step:
-// the user's file holds the old or the new content, never a mix, and no
+// Saving the exchange and settings files when the system refuses a step, the
+// disk is full, another program holds the file or the program is killed: the
+// user's file holds the old or the new content, never a mix, and no
 // temporary file stays behind.
+#include "app/conversion.h"
 #include "exchange/jww_gaibu.h"
 #include "platform/fault_seam.h"
 #include "platform/pending_temporary.h"
@@ -12,19 +14,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <csignal>
 #endif
@@ -69,7 +76,7 @@ std::string AnswerBytes(int version)
     return bytes;
 }
 
-bool SaveAnswer(const std::u16string& path, int version)
+bool SaveExchangeFile(const std::u16string& path, int version)
 {
     TJGdata jg;
     jg.MojiCode = true;
@@ -92,7 +99,7 @@ const Saver kExchangeFile{"exchange file", true,
                           [](const ToolFolder& folder) { return folder.ExchangePath(); },
                           AnswerBytes,
                           [](const ToolFolder& folder, int version) {
-                              return SaveAnswer(folder.ExchangeFile(), version);
+                              return SaveExchangeFile(folder.ExchangeFile(), version);
                           }};
 
 const Saver kSettingsFile{
@@ -139,9 +146,26 @@ struct Scene {
     ToolFolder folder;
 };
 
-// One failed step, wherever in the save it comes: the save goes another way
-// and the new content arrives whole.
-TEST(SaveFaults, AnySingleFailedStepStillSavesTheNewContent)
+// What a failed save may leave besides the target: nothing, or one
+// temporary file of its own when the system refused to remove it too.
+std::vector<std::string> Leftovers(const std::vector<std::string>& entries,
+                                   const std::string& target)
+{
+    std::vector<std::string> left;
+    for (const std::string& name : entries)
+        if (name != target) left.push_back(name);
+    return left;
+}
+
+bool IsTemporaryName(const std::string& name)
+{
+    return name.starts_with(".k318-") && name.ends_with(".tmp");
+}
+
+// One failed step, wherever in the save it comes: the exchange file is left
+// exactly as it was and the save says so; the settings file, which nobody
+// reads back as an answer, holds the new content or none.
+TEST(SaveFaults, AnySingleFailedStepLeavesTheOldContentWhole)
 {
     for (const Saver& saver : kSavers) {
         for (const FileOperation operation : kOperations) {
@@ -157,96 +181,71 @@ TEST(SaveFaults, AnySingleFailedStepStillSavesTheNewContent)
                     fired = fault.fired();
                 }
                 if (!fired) break;
-                EXPECT_TRUE(reported) << what;
-                EXPECT_EQ(scene.Content(), saver.bytes(kNew)) << what;
-                EXPECT_EQ(scene.Entries(), scene.TargetOnly()) << what;
-            }
-        }
-    }
-}
-
-// Two failed steps may leave no way of writing: then, and only then, the file
-// is gone. A temporary file that could not be removed is reused by the next
-// save instead of joined by another.
-TEST(SaveFaults, TwoFailedStepsLeaveTheNewContentOrNoFile)
-{
-    for (const Saver& saver : kSavers) {
-        for (const FileOperation first : kOperations) {
-            for (const FileOperation second : kOperations) {
-                for (unsigned n1 = 1; n1 <= 3; ++n1) {
-                    for (unsigned n2 = 1; n2 <= 3; ++n2) {
-                        if (first == second && n1 >= n2) continue;
-                        const std::string what = std::string(saver.name) + ", failed " +
-                                                 NameOf(first) + " #" + std::to_string(n1) +
-                                                 " and " + NameOf(second) + " #" +
-                                                 std::to_string(n2);
-                        Scene scene(saver);
-                        bool bothFired = false;
-                        bool reported = false;
-                        {
-                            const FailNth one(first, n1);
-                            const FailNth two(second, n2);
-                            reported = saver.save(scene.folder, kNew);
-                            bothFired = one.fired() && two.fired();
-                        }
-                        if (!bothFired) continue;
-                        if (scene.TargetExists()) {
-                            EXPECT_TRUE(reported) << what;
-                            EXPECT_EQ(scene.Content(), saver.bytes(kNew)) << what;
-                        } else {
-                            EXPECT_FALSE(reported && saver.reports) << what;
-                        }
-                        ASSERT_TRUE(saver.save(scene.folder, 3)) << what;
-                        EXPECT_EQ(scene.Content(), saver.bytes(3)) << what;
-                        EXPECT_EQ(scene.Entries(), scene.TargetOnly()) << what;
-                    }
+                if (saver.reports) {
+                    EXPECT_FALSE(reported) << what;
+                    EXPECT_EQ(scene.Content(), saver.bytes(kOld)) << what;
+                } else if (scene.TargetExists()) {
+                    EXPECT_EQ(scene.Content(), saver.bytes(kNew)) << what;
                 }
+                EXPECT_EQ(Leftovers(scene.Entries(), scene.TargetOnly()[0]),
+                          std::vector<std::string>{})
+                    << what;
             }
         }
     }
 }
 
-// Where the answer cannot be written in place nor the file removed, the host
-// finds an empty file, which it reads as nothing to do, not half an answer.
-TEST(SaveFaults, AFailedWriteInPlaceLeavesNoHalfAnswer)
+// A save that fails and whose temporary file cannot be removed either
+// leaves that one file beside the target, and the target as it was; the
+// next save is not hindered by it.
+TEST(SaveFaults, AFailedRemovalLeavesOneTemporaryFileAndTheTarget)
 {
-    Scene scene(kExchangeFile);
-    {
-        const FailNth temporary(FileOperation::Create, 1);
-        const FailNth secondPart(FileOperation::Write, 2);
-        const FailNth removal(FileOperation::Remove, 1);
-        EXPECT_FALSE(kExchangeFile.save(scene.folder, kNew));
-        EXPECT_TRUE(temporary.fired() && secondPart.fired() && removal.fired());
+    for (const FileOperation first : {FileOperation::Create, FileOperation::Write,
+                                      FileOperation::Flush, FileOperation::Rename}) {
+        Scene scene(kExchangeFile);
+        {
+            const FailNth fault(first, 1);
+            const FailNth removal(FileOperation::Remove, 1);
+            EXPECT_FALSE(kExchangeFile.save(scene.folder, kNew)) << NameOf(first);
+        }
+        EXPECT_EQ(scene.Content(), AnswerBytes(kOld)) << NameOf(first);
+        const std::vector<std::string> left = Leftovers(scene.Entries(), scene.TargetOnly()[0]);
+        EXPECT_LE(left.size(), 1u) << NameOf(first);
+        for (const std::string& name : left) EXPECT_TRUE(IsTemporaryName(name)) << name;
+        ASSERT_TRUE(kExchangeFile.save(scene.folder, 3)) << NameOf(first);
+        EXPECT_EQ(scene.Content(), AnswerBytes(3)) << NameOf(first);
     }
-    EXPECT_EQ(scene.Content(), "");
-    EXPECT_EQ(scene.Entries(), scene.TargetOnly());
 }
 
-TEST(SaveFile, ReplaceOnlyKeepsTheTargetAndSaysWhy)
+platform::SaveResult SaveText(const std::u16string& path, std::string_view text)
+{
+    return platform::SaveFile(path, [text](const platform::ByteSink& put) { return put(text); });
+}
+
+TEST(SaveFile, AFailureKeepsTheTargetAndSaysWhy)
 {
     Scene scene(kExchangeFile);
-    const auto save = [&](const std::u16string& path) {
-        return platform::SaveFile(
-            path, [](const platform::ByteSink& put) { return put("new"); },
-            platform::SaveMode::ReplaceOnly);
-    };
     for (const FileOperation operation : {FileOperation::Create, FileOperation::Write,
                                           FileOperation::Flush, FileOperation::Rename}) {
         const FailNth fault(operation, 1);
-        const platform::SaveResult result = save(scene.folder.ExchangeFile());
+        const platform::SaveResult result = SaveText(scene.folder.ExchangeFile(), "new");
         EXPECT_FALSE(result) << NameOf(operation);
         EXPECT_FALSE(result.error.empty()) << NameOf(operation);
+        EXPECT_FALSE(result.writtenInto) << NameOf(operation);
         EXPECT_EQ(scene.Content(), AnswerBytes(kOld)) << NameOf(operation);
         EXPECT_EQ(scene.Entries(), scene.TargetOnly()) << NameOf(operation);
     }
 #ifndef _WIN32
     {
         const FailNth fault(FileOperation::Write, 1);
-        EXPECT_EQ(save(scene.folder.ExchangeFile()).error, std::strerror(ENOSPC));
+        EXPECT_EQ(SaveText(scene.folder.ExchangeFile(), "new").error, std::strerror(ENOSPC));
     }
-    EXPECT_EQ(save(scene.folder.dir().File("missing/out.txt")).error, std::strerror(ENOENT));
+    EXPECT_EQ(SaveText(scene.folder.dir().File("missing/out.txt"), "x").error,
+              std::strerror(ENOENT));
 #endif
-    EXPECT_TRUE(save(scene.folder.ExchangeFile()));
+    const platform::SaveResult saved = SaveText(scene.folder.ExchangeFile(), "new");
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saved.unkept.empty());
     EXPECT_EQ(scene.Content(), "new");
 }
 
@@ -257,7 +256,7 @@ TEST(SaveFile, LongNamesAreReplacedInOneStep)
     TempDir dir;
     const std::string name = std::string(236, 'n') + ".TXT";
     WriteBytes(dir.path() + "/" + name, "old");
-    ASSERT_TRUE(SaveAnswer(dir.File(name), kNew));
+    ASSERT_TRUE(SaveExchangeFile(dir.File(name), kNew));
     EXPECT_EQ(ReadBytes(dir.path() + "/" + name), AnswerBytes(kNew));
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{name});
 }
@@ -271,17 +270,35 @@ TEST(SaveFile, ALinkIsWrittenThrough)
     fs::create_symlink("data/real.txt", Path(dir.path() + "/JWC_TEMP.TXT"), failed);
     if (failed) GTEST_SKIP() << "no symbolic links here: " << failed.message();
     fs::create_symlink("data/later.txt", Path(dir.path() + "/dangling.txt"));
+    fs::create_symlink("dangling.txt", Path(dir.path() + "/chain.txt"));
 
-    ASSERT_TRUE(SaveAnswer(dir.File("JWC_TEMP.TXT"), kNew));
-    ASSERT_TRUE(SaveAnswer(dir.File("dangling.txt"), kNew));
+    ASSERT_TRUE(SaveExchangeFile(dir.File("JWC_TEMP.TXT"), kNew));
+    ASSERT_TRUE(SaveExchangeFile(dir.File("chain.txt"), kNew));
     EXPECT_TRUE(fs::is_symlink(Path(dir.path() + "/JWC_TEMP.TXT")));
     EXPECT_TRUE(fs::is_symlink(Path(dir.path() + "/dangling.txt")));
+    EXPECT_TRUE(fs::is_symlink(Path(dir.path() + "/chain.txt")));
     EXPECT_EQ(ReadBytes(dir.path() + "/data/real.txt"), AnswerBytes(kNew));
     EXPECT_EQ(ReadBytes(dir.path() + "/data/later.txt"), AnswerBytes(kNew));
     EXPECT_EQ(Entries(dir.path() + "/data"), (std::vector<std::string>{"later.txt", "real.txt"}));
 }
 
 #ifndef _WIN32
+
+TEST(SaveFile, LinksInALoopAreAnError)
+{
+    TempDir dir;
+    fs::create_symlink("b.txt", Path(dir.path() + "/a.txt"));
+    fs::create_symlink("a.txt", Path(dir.path() + "/b.txt"));
+    fs::create_symlink("self.txt", Path(dir.path() + "/self.txt"));
+    for (const char* name : {"a.txt", "self.txt"}) {
+        const platform::SaveResult result = SaveText(dir.File(name), "new");
+        EXPECT_FALSE(result) << name;
+        EXPECT_EQ(result.error, std::strerror(ELOOP)) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(Path(dir.path() + "/a.txt")));
+    EXPECT_TRUE(fs::is_symlink(Path(dir.path() + "/self.txt")));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "self.txt"}));
+}
 
 // Tried rather than asked: access() answers for root by its permitted
 // rights, not by those this thread holds.
@@ -295,11 +312,14 @@ bool TakesNewFile(const std::string& folder)
     return true;
 }
 
-TEST(SaveFile, AFolderThatTakesNoNewFileGetsTheAnswerInPlace)
+// Writing the file in place would be the only way, and it is not taken: a
+// crash during it would leave half an answer.
+TEST(SaveFile, AFolderThatTakesNoNewFileKeepsTheOldContent)
 {
     for (const Saver& saver : kSavers) {
         Scene scene(saver);
         const std::string folder = scene.folder.dir().path();
+        bool reported = false;
         {
             const PermissionsScope permissions;
             ::chmod(folder.c_str(), 0555);
@@ -307,10 +327,11 @@ TEST(SaveFile, AFolderThatTakesNoNewFileGetsTheAnswerInPlace)
                 ::chmod(folder.c_str(), 0755);
                 GTEST_SKIP() << "this file system lets a read-only folder take new files";
             }
-            EXPECT_TRUE(saver.save(scene.folder, kNew)) << saver.name;
+            reported = saver.save(scene.folder, kNew);
             ::chmod(folder.c_str(), 0755);
         }
-        EXPECT_EQ(scene.Content(), saver.bytes(kNew)) << saver.name;
+        EXPECT_FALSE(reported && saver.reports) << saver.name;
+        EXPECT_EQ(scene.Content(), saver.bytes(kOld)) << saver.name;
         EXPECT_EQ(scene.Entries(), scene.TargetOnly()) << saver.name;
     }
 }
@@ -347,21 +368,23 @@ private:
     std::string error_;
 };
 
-// Room for the answer in place of the old one, but not for a second copy.
-TEST(SaveFile, AFullDiskGetsTheAnswerInPlace)
+// Room for the answer in place of the old one, but not for a second copy:
+// the old content stays, and the cause is the full disk.
+TEST(SaveFile, AFullDiskKeepsTheOldContent)
 {
-    for (const Saver& saver : kSavers) {
-        ToolFolder folder;
-        const SmallFileSystem disk(folder.dir().path());
-        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
-        WriteBytes(saver.target(folder), saver.bytes(kOld));
-        disk.Fill();
-        EXPECT_TRUE(saver.save(folder, kNew)) << saver.name;
-        EXPECT_EQ(ReadBytes(saver.target(folder)), saver.bytes(kNew)) << saver.name;
-        std::vector<std::string> expected{Path(saver.target(folder)).filename().string(), "filler"};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Entries(folder.dir().path()), expected) << saver.name;
-    }
+    ToolFolder folder;
+    const SmallFileSystem disk(folder.dir().path());
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
+    WriteBytes(folder.ExchangePath(), AnswerBytes(kOld));
+    disk.Fill();
+    TJGdata jg;
+    jg.MojiCode = true;
+    for (const std::u16string& line : Answer(kNew)) jg.SendMem(line);
+    const platform::SaveResult result = ::SaveAnswer(jg, folder.ExchangeFile());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, std::strerror(ENOSPC));
+    EXPECT_EQ(ReadBytes(folder.ExchangePath()), AnswerBytes(kOld));
+    EXPECT_EQ(Entries(folder.dir().path()), (std::vector<std::string>{"JWC_TEMP.TXT", "filler"}));
 }
 
 // Pipes and devices take the answer; they are never replaced by a file.
@@ -372,11 +395,10 @@ TEST(SaveFile, PipesAndDevicesAreWrittenInto)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = ReadBytes(pipe); });
-    const platform::SaveResult result = platform::SaveFile(
-        dir.File("pipe"), [](const platform::ByteSink& put) { return put("answer"); },
-        platform::SaveMode::ReplaceOnly);
+    const platform::SaveResult result = SaveText(dir.File("pipe"), "answer");
     reader.join();
     EXPECT_TRUE(result) << result.error;
+    EXPECT_TRUE(result.writtenInto);
     EXPECT_EQ(received, "answer");
     struct stat st {};
     ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
@@ -385,10 +407,45 @@ TEST(SaveFile, PipesAndDevicesAreWrittenInto)
     const std::string device = dir.path() + "/null";
     if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
-    EXPECT_TRUE(SaveAnswer(dir.File("null"), kNew));
+    EXPECT_TRUE(SaveExchangeFile(dir.File("null"), kNew));
     ASSERT_EQ(::lstat(device.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"null", "pipe"}));
+}
+
+// An open descriptor named as a path is written through as it stands: at
+// its offset, in append mode when it was opened so; the file that it leads
+// to is not replaced. One that is not open is an error.
+TEST(SaveFile, ANamedDescriptorIsWrittenThroughAsItStands)
+{
+    TempDir dir;
+    const std::string log = dir.path() + "/log.txt";
+    for (const bool append : {true, false}) {
+        WriteBytes(log, "log\n");
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+        ASSERT_GE(fd, 0);
+        if (!append) ::lseek(fd, 0, SEEK_END);
+        struct stat before {};
+        ::fstat(fd, &before);
+        const std::string number = std::to_string(fd);
+        for (const std::string& name : {"/dev/fd/" + number, "/proc/self/fd/" + number}) {
+            const platform::SaveResult result = SaveText(U16(name), name + "\n");
+            EXPECT_TRUE(result) << name << ": " << result.error;
+            EXPECT_TRUE(result.writtenInto) << name;
+        }
+        ::close(fd);
+        EXPECT_EQ(ReadBytes(log), "log\n/dev/fd/" + number + "\n/proc/self/fd/" + number + "\n");
+        struct stat after {};
+        ::stat(log.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"log.txt"});
+    }
+    const int unused = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(unused, 0);
+    ::close(unused);
+    const platform::SaveResult closed = SaveText(U16("/dev/fd/" + std::to_string(unused)), "x");
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(closed.error, std::strerror(EBADF));
 }
 
 // Ten MiB in parts that each say where they lie, so that a part lost or
@@ -401,16 +458,14 @@ std::string LargeContent()
     return content;
 }
 
-platform::SaveResult SaveInParts(const std::u16string& path, const std::string& content)
+platform::SaveResult SaveInParts(const std::u16string& path, const std::string& content,
+                                 std::size_t part = 65536)
 {
-    return platform::SaveFile(
-        path,
-        [&content](const platform::ByteSink& put) {
-            for (std::size_t at = 0; at < content.size(); at += 65536)
-                if (!put(std::string_view(content).substr(at, 65536))) return false;
-            return true;
-        },
-        platform::SaveMode::ReplaceOnly);
+    return platform::SaveFile(path, [&content, part](const platform::ByteSink& put) {
+        for (std::size_t at = 0; at < content.size(); at += part)
+            if (!put(std::string_view(content).substr(at, part))) return false;
+        return true;
+    });
 }
 
 // The disk is asked to start on a large file while the rest is still being
@@ -440,18 +495,84 @@ TEST(SaveFile, ARefusedEarlyWritebackChangesNothing)
     EXPECT_EQ(received, content);
 }
 
+// The replaced file's owner, group, permissions, POSIX ACL and other
+// extended attributes are the new file's too.
+TEST(SaveFile, TheReplacedFileKeepsItsOwnerPermissionsAclAndAttributes)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes root";
+    TempDir dir;
+    const std::string file = dir.path() + "/JWC_TEMP.TXT";
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    // user::rw-, user:1000:r--, group::---, mask::r--, other::---
+    const unsigned char acl[] = {2,    0, 0, 0,                           // version
+                                 1,    0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user::rw-
+                                 2,    0, 4, 0, 0xE8, 3,    0,    0,      // user:1000:r--
+                                 4,    0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // group::---
+                                 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // mask::r--
+                                 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // other::---
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) != 0 ||
+        ::setxattr(file.c_str(), "user.k318", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no ACLs or extended attributes here: " << std::strerror(errno);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const platform::SaveResult result = SaveText(U16(file), "new");
+
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_TRUE(result.unkept.empty());
+    EXPECT_EQ(ReadBytes(file), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_uid, 1000u);
+    EXPECT_EQ(after.st_gid, 1000u);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    unsigned char keptAcl[sizeof acl + 16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "system.posix_acl_access", keptAcl, sizeof keptAcl),
+              static_cast<ssize_t>(sizeof acl));
+    EXPECT_EQ(std::memcmp(keptAcl, acl, sizeof acl), 0);
+    char keptValue[8] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.k318", keptValue, sizeof keptValue), 4);
+    EXPECT_EQ(std::string(keptValue), "kept");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// A process that may not give files away still replaces the file, keeps
+// what it can and says what it could not keep.
+TEST(SaveFile, AnOwnerThatCannotBeKeptIsAWarning)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner takes root to make";
+    TempDir dir;
+    const std::string file = dir.path() + "/out.txt";
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+    platform::SaveResult result;
+    {
+        const PermissionsScope permissions(PermissionsScope::Rights::AccessAndOwnership);
+        ::chmod(dir.path().c_str(), 0777);
+        result = SaveText(U16(file), "new");
+    }
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.unkept.owner, std::strerror(EPERM));
+    EXPECT_TRUE(result.unkept.extended.empty());
+    EXPECT_EQ(ReadBytes(file), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+}
+
 // A save that is interrupted half way: `signal` arrives after the first part.
 void SaveInterruptedBy(const std::u16string& path, int signal)
 {
     platform::RemoveTemporaryFileOnTermination();
-    platform::SaveFile(
-        path,
-        [signal](const platform::ByteSink& put) {
-            put("half");
-            ::raise(signal);
-            return put("and the rest");
-        },
-        platform::SaveMode::ReplaceOnly);
+    platform::SaveFile(path, [signal](const platform::ByteSink& put) {
+        put("half");
+        ::raise(signal);
+        return put("and the rest");
+    });
 }
 
 TEST(SaveFileDeathTest, TerminationSignalsRemoveTheTemporaryFile)
@@ -468,22 +589,146 @@ TEST(SaveFileDeathTest, TerminationSignalsRemoveTheTemporaryFile)
     }
 }
 
-// A run that is killed outright leaves its temporary file; the next save
-// takes it over instead of adding another.
-TEST(SaveFileDeathTest, AKilledRunsTemporaryFileIsReused)
+// Killed outright at a random moment of a save that the seam slows down, the
+// program leaves the old content or the whole new one, never a part; while
+// the temporary file has no name, it leaves nothing else either.
+TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
 {
-    // The child must save into this test's folder.
-    GTEST_FLAG_SET(death_test_style, "fast");
     TempDir dir;
-    WriteBytes(dir.path() + "/out.txt", "old");
-    for (int run = 0; run < 3; ++run) {
-        EXPECT_EXIT(SaveInterruptedBy(dir.File("out.txt"), SIGKILL),
-                    ::testing::KilledBySignal(SIGKILL), "");
-        EXPECT_EQ(Entries(dir.path()).size(), 2u);
+    const std::string path = dir.path() + "/JWC_TEMP.TXT";
+    const std::string old = "old selection\r\n";
+    std::string content;
+    for (int part = 0; part < 100; ++part) content += std::to_string(part) + std::string(4000, 'x');
+    std::mt19937 random(19);
+    int killedWhileWriting = 0, oldContent = 0, newContent = 0;
+    for (int round = 0; round < 25; ++round) {
+        WriteBytes(path, old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const platform::SlowWrites slow(std::chrono::milliseconds(2));
+            ::_exit(SaveInParts(U16(path), content, 4096) ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        killedWhileWriting += WIFSIGNALED(status) ? 1 : 0;
+        const std::string now = ReadBytes(path);
+        EXPECT_TRUE(now == old || now == content)
+            << "round " << round << ": " << now.size() << " of " << content.size() << " bytes";
+        (now == old ? oldContent : newContent) += now == old || now == content ? 1 : 0;
+        for (const std::string& name : Leftovers(Entries(dir.path()), "JWC_TEMP.TXT")) {
+            EXPECT_TRUE(IsTemporaryName(name)) << name;
+            fs::remove(Path(dir.path() + "/" + name));
+        }
     }
-    ASSERT_TRUE(SaveAnswer(dir.File("out.txt"), kNew));
-    EXPECT_EQ(ReadBytes(dir.path() + "/out.txt"), AnswerBytes(kNew));
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.txt"});
+    EXPECT_GT(killedWhileWriting, 0) << "no save was caught while it wrote";
+    EXPECT_GT(oldContent, 0);
+    EXPECT_GT(newContent, 0);
+}
+
+#else
+
+// Another handle on the target, as another program would hold it.
+class HeldFile {
+public:
+    HeldFile(const std::u16string& path, DWORD sharing)
+        : handle_(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, sharing,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldFile() { Release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release()
+    {
+        if (held()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// A file that another program has open without delete sharing cannot be
+// replaced; the save tries again for about two seconds, as a virus scanner
+// lets a fresh file go within that, and then leaves the file as it was.
+TEST(SaveFile, AFileHeldWithoutDeleteSharingIsTriedAgainThenKept)
+{
+    Scene scene(kExchangeFile);
+    const std::u16string file = scene.folder.ExchangeFile();
+    {
+        const HeldFile held(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.held());
+        const auto start = std::chrono::steady_clock::now();
+        const platform::SaveResult result = SaveText(file, "new");
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_GE(waited, std::chrono::milliseconds(1900));
+        EXPECT_LT(waited, std::chrono::seconds(10));
+    }
+    EXPECT_EQ(scene.Content(), AnswerBytes(kOld));
+    EXPECT_EQ(scene.Entries(), scene.TargetOnly());
+
+    HeldFile briefly(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(briefly.held());
+    std::thread release([&briefly] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        briefly.Release();
+    });
+    const platform::SaveResult result = SaveText(file, "new");
+    release.join();
+    EXPECT_TRUE(result) << result.error;
+    EXPECT_EQ(scene.Content(), "new");
+    EXPECT_EQ(scene.Entries(), scene.TargetOnly());
+}
+
+// As the system's own replacement of a file does: the access list and the
+// attributes stay those of the replaced file.
+TEST(SaveFile, TheReplacedFileKeepsItsSecurityAndAttributes)
+{
+    TempDir dir;
+    const std::u16string file = dir.File("JWC_TEMP.TXT");
+    const auto* wide = reinterpret_cast<const wchar_t*>(file.c_str());
+    WriteBytes(dir.path() + "/JWC_TEMP.TXT", "old");
+    // Everyone may read, nobody else is named: a list that no folder hands down.
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    alignas(ACL) unsigned char aclBytes[256];
+    auto* acl = reinterpret_cast<ACL*>(aclBytes);
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION));
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    ASSERT_TRUE(AddAccessAllowedAce(
+        acl, ACL_REVISION, FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE | WRITE_DAC, everyone));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    ASSERT_TRUE(SetFileSecurityW(wide, DACL_SECURITY_INFORMATION, &descriptor));
+    ASSERT_TRUE(SetFileAttributesW(wide, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const auto daclOf = [wide] {
+        DWORD needed = 0;
+        GetFileSecurityW(wide, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+        std::string bytes(needed, '\0');
+        GetFileSecurityW(wide, DACL_SECURITY_INFORMATION, bytes.data(), needed, &needed);
+        BOOL present = FALSE, defaulted = FALSE;
+        ACL* list = nullptr;
+        GetSecurityDescriptorDacl(bytes.data(), &present, &list, &defaulted);
+        return list ? std::string(reinterpret_cast<const char*>(list), list->AclSize) : "";
+    };
+    const std::string before = daclOf();
+
+    const platform::SaveResult result = SaveText(file, "new");
+
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(ReadBytes(dir.path() + "/JWC_TEMP.TXT"), "new");
+    EXPECT_EQ(daclOf(), before);
+    EXPECT_EQ(GetFileAttributesW(wide) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    FreeSid(everyone);
 }
 
 #endif

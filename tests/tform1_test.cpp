@@ -2,7 +2,7 @@
 #include "app/tform1.h"
 
 #include "app/messages.h"
-
+#include "platform/fault_seam.h"
 #include "support/tool_folder.h"
 #include "support/unreadable_file.h"
 #include "util/my_func.h"
@@ -152,9 +152,6 @@ TEST_F(DialogTest, OkWithoutAnExchangeFileCreatesOne)
     EXPECT_TRUE(view().warnings.empty());
 }
 
-// ---------------------------------------------------------------------------
-// A selection that is there but cannot be read when the dialog opens
-
 std::set<std::string> FileNames(const std::string& dir)
 {
     std::set<std::string> names;
@@ -162,6 +159,40 @@ std::set<std::string> FileNames(const std::string& dir)
         names.insert(entry.path().filename().string());
     return names;
 }
+
+// An answer that cannot be saved, whichever step fails: the user reads why,
+// the selection stays as the host wrote it, which the host takes as no
+// change, and the dialog ends as Cancel would, settings saved.
+TEST_F(DialogTest, AnAnswerThatCannotBeSavedIsSaidAndLeavesTheSelection)
+{
+    using platform::FileOperation;
+    for (const FileOperation operation : {FileOperation::Create, FileOperation::Write,
+                                          FileOperation::Flush, FileOperation::Rename}) {
+        const int label = static_cast<int>(operation);
+        ToolFolder other;
+        WriteBytes(other.ExchangePath(), kSelection);
+        FakeDialog d{other};
+        d.form.FormShow();
+        {
+            const platform::FailNth fault(operation, 1);
+            d.form.Button1Click();
+            EXPECT_TRUE(fault.fired()) << label;
+        }
+        EXPECT_TRUE(d.view.closed) << label;
+        ASSERT_EQ(d.view.errors.size(), 1u) << label;
+        const std::string& message = d.view.errors[0];
+        const std::string start = U8(kWarningNotSaved), end = U8(kWarningNotSavedEnd);
+        EXPECT_TRUE(message.starts_with(start) && message.ends_with(end)) << message;
+        EXPECT_GT(message.size(), start.size() + end.size()) << "no cause: " << message;
+        EXPECT_EQ(ReadBytes(other.ExchangePath()), kSelection) << label;
+        EXPECT_EQ(ReadBytes(other.SettingsPath()), SettingsBytes("50", "50", "2", "1", "1"));
+        EXPECT_EQ(FileNames(other.dir().path()),
+                  (std::set<std::string>{"JWC_TEMP.TXT", "k318.dat"}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A selection that is there but cannot be read when the dialog opens
 
 TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
 {

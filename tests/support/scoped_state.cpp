@@ -32,6 +32,7 @@ EscProbeScope::~EscProbeScope()
 namespace {
 
 constexpr unsigned kOverrideRights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+constexpr unsigned kOwnershipRights = 1u << CAP_CHOWN | 1u << CAP_FOWNER;
 
 // The calling thread's capabilities; version 3 keeps them in two words.
 struct Capabilities {
@@ -55,14 +56,16 @@ void SetEffective(unsigned effective)
 
 }  // namespace
 
-PermissionsScope::PermissionsScope() : savedEffective_(CurrentCapabilities().data[0].effective)
+PermissionsScope::PermissionsScope(Rights rights)
+    : savedEffective_(CurrentCapabilities().data[0].effective),
+      dropped_(kOverrideRights | (rights == Rights::AccessAndOwnership ? kOwnershipRights : 0))
 {
-    if (savedEffective_ & kOverrideRights) SetEffective(savedEffective_ & ~kOverrideRights);
+    if (savedEffective_ & dropped_) SetEffective(savedEffective_ & ~dropped_);
 }
 
 PermissionsScope::~PermissionsScope()
 {
-    if (savedEffective_ & kOverrideRights) SetEffective(savedEffective_);
+    if (savedEffective_ & dropped_) SetEffective(savedEffective_);
 }
 
 #endif

@@ -31,14 +31,18 @@ private:
 #ifndef _WIN32
 // File permissions, which a process running as root passes by: within the
 // scope they bind this thread too, so that a test can make a refusal real.
+// With `ownership`, so does the rule that only root gives a file to another
+// owner.
 class PermissionsScope {
 public:
-    PermissionsScope();
+    enum class Rights { Access, AccessAndOwnership };
+    explicit PermissionsScope(Rights rights = Rights::Access);
     ~PermissionsScope();
     PermissionsScope(const PermissionsScope&) = delete;
     PermissionsScope& operator=(const PermissionsScope&) = delete;
 
 private:
     unsigned savedEffective_;
+    unsigned dropped_;
 };
 #endif

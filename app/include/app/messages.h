@@ -46,6 +46,11 @@ inline constexpr std::u16string_view kStatusScaleRefused =
 // At OK, when the exchange file still cannot be read.
 inline constexpr std::u16string_view kWarningUnreadable =
     u"JWC_TEMP.TXT を読めません。\nファイルを変更せずに終了します。";
+// After OK, when the answer could not be saved: the system's words for the
+// cause stand between the two. The host finds the file as it wrote it.
+inline constexpr std::u16string_view kWarningNotSaved =
+    u"JWC_TEMP.TXT に変換結果を保存できませんでした。\n原因：";
+inline constexpr std::u16string_view kWarningNotSavedEnd = u"\n図面は変更されません。";
 // At OK, for a scale beyond the range of a double.
 inline constexpr std::u16string_view kErrorScaleTooLarge = u"数値が大きすぎます。";
 
@@ -57,8 +62,8 @@ inline constexpr std::u16string_view kQuestionLossesAsk = u"変換を続けま�
 
 // Every message that the user can read in the status line or a message box.
 inline constexpr std::array kMessages = {
-    kStatusRestyling,    kStatusConverting,   kStatusWriting,
-    kStatusUnreadable,   kStatusScaleRefused, kWarningUnreadable,
+    kStatusRestyling,    kStatusConverting,   kStatusWriting,    kStatusUnreadable,
+    kStatusScaleRefused, kWarningUnreadable,  kWarningNotSaved,  kWarningNotSavedEnd,
     kErrorScaleTooLarge, kQuestionLossesLead, kQuestionLossesAsk};
 
 // ---------------------------------------------------------------------------
@@ -90,8 +95,9 @@ inline constexpr CliText kCliUsage = {
     "                      of no size)\n"
     "  --ansi-codepage N   code page of files without a byte-order mark;\n"
     "                      default: the system's\n"
-    "  -o OUT              where to write the answer; a pipe or a device is\n"
-    "                      written into, a file replaced in one step\n"
+    "  -o OUT              where to write the answer; a pipe, a device or an\n"
+    "                      open descriptor (/dev/stdout, /dev/fd/N) is written\n"
+    "                      into, a file replaced in one step\n"
     "  --help              show this text\n"
     "  --version           show the program's name and version\n"
     "\n"
@@ -100,9 +106,10 @@ inline constexpr CliText kCliUsage = {
     "that it cannot hold and entities that the answer cannot carry are counted\n"
     "in warnings.\n"
     "\n"
-    "Exit status: 0 done, 1 the answer could not be written (OUT is left as it\n"
-    "was), 2 bad arguments or an unreadable FILE, 3 entities that the answer\n"
-    "cannot carry, with --refuse-losses (nothing is written after 2 or 3).\n",
+    "Exit status: 0 done, 1 the answer could not be written (a file that was to\n"
+    "be replaced is left as it was), 2 bad arguments or an unreadable FILE or\n"
+    "standard input, 3 entities that the answer cannot carry, with\n"
+    "--refuse-losses (nothing is written after 2 or 3).\n",
 
     "使い方: k318-convert [--kind I] [--scale TEXT] [--restyle | --no-restyle]\n"
     "                     [--refuse-losses] [--ansi-codepage N] [-o OUT] [FILE]\n"
@@ -120,7 +127,8 @@ inline constexpr CliText kCliUsage = {
     "                      あるときは何も書き出さず、終了コード 3 で終わる\n"
     "  --ansi-codepage N   バイト順マークのないファイルのコード ページ。\n"
     "                      省略時はシステムのもの\n"
-    "  -o OUT              結果の書き出し先。パイプやデバイスにはそのまま書き込み、\n"
+    "  -o OUT              結果の書き出し先。パイプ、デバイス、開いている記述子\n"
+    "                      （/dev/stdout、/dev/fd/N）にはそのまま書き込み、\n"
     "                      ファイルは一度に置き換える\n"
     "  --help              この説明を表示する\n"
     "  --version           プログラムの名前とバージョンを表示する\n"
@@ -129,9 +137,9 @@ inline constexpr CliText kCliUsage = {
     "結果を標準出力に書き出します。コード ページで読めなかったバイト、\n"
     "表せなかった文字、結果に含められない図形は、警告で数を知らせます。\n"
     "\n"
-    "終了コード: 0 完了、1 結果を書き出せなかった（OUT は元のまま）、\n"
-    "2 引数の誤りか FILE を読めない、3 --refuse-losses の指定があり結果に\n"
-    "含められない図形があった（2 と 3 のときは何も書き出しません）。\n",
+    "終了コード: 0 完了、1 結果を書き出せなかった（置き換えるはずのファイルは\n"
+    "元のまま）、2 引数の誤りか FILE または標準入力を読めない、3 --refuse-losses\n"
+    "の指定があり結果に含められない図形があった（2 と 3 のときは何も書き出しません）。\n",
 };
 
 // Arguments
@@ -164,8 +172,8 @@ inline constexpr CliText kCliFifo = {
 inline constexpr CliText kCliDevice = {"{} is a device, not a file",
                                        "{} はデバイスです。ファイルを指定してください"};
 inline constexpr CliText kCliNotAFile = {"{} is not a file", "{} はファイルではありません"};
-inline constexpr CliText kCliCannotReadInput = {"cannot read standard input",
-                                                "標準入力を読めません"};
+inline constexpr CliText kCliCannotReadInput = {"cannot read standard input: {}",
+                                                "標準入力を読めません: {}"};
 inline constexpr CliText kCliCannotRead = {"cannot read {}", "{} を読めません"};
 
 // What the answer cannot carry: the warning, and the refusal under
@@ -190,6 +198,15 @@ inline constexpr CliText kCliCannotWriteUnchanged = {"cannot write {}: {}; {} is
                                                      "{} に書き出せません: {}。{} は元のままです"};
 inline constexpr CliText kCliCannotWriteNotCreated = {
     "cannot write {}: {}; {} was not created", "{} に書き出せません: {}。{} は作られていません"};
+inline constexpr CliText kCliCannotWriteChanged = {
+    "cannot write {}: {}; {} was changed by another program meanwhile",
+    "{} に書き出せません: {}。{} はその間にほかのプログラムが変更しました"};
+// What the replacement of a file could not keep of the file it replaced.
+inline constexpr CliText kCliOwnerNotKept = {"warning: the owner of {} could not be kept: {}",
+                                             "警告: {} の所有者を保てませんでした: {}"};
+inline constexpr CliText kCliAttributeNotKept = {
+    "warning: the extended attribute {} of {} could not be kept: {}",
+    "警告: {} の拡張属性 {} を保てませんでした: {}"};
 inline constexpr CliText kCliCannotWriteText = {"cannot write the {} to standard output",
                                                 "{}を標準出力に書き出せません"};
 inline constexpr CliText kCliUsageName = {"usage", "使い方"};

@@ -285,7 +285,8 @@ public:
     // read, such as a selection piped to a program.
     void OpenTempText(std::string_view bytes);
     // Replaces fn with the output buffer ("hq" when it is empty) in the
-    // encoding the file came in; false when that failed, and fn is removed.
+    // encoding the file came in, in one step; false when that failed, and fn
+    // is left exactly as it was.
     bool SaveTempFile(const std::u16string& fn);
 
     // ---- The output buffer

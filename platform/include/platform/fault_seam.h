@@ -1,17 +1,20 @@
 // A switch for tests: makes a chosen call of the file operations that the
-// savers make fail as the system would, so that every failure path can be
-// made to happen. Off, it costs one load of a flag per operation.
+// savers and the readers make fail as the system would, or makes every write
+// slow, so that every failure path can be made to happen and a save can be
+// caught half way. Off, it costs one load of a flag per operation.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 
 namespace platform {
 
 // Writeback is the early start of the disk's writing while a file is still
 // being written, where the system offers it: a hint whose failure is none.
-enum class FileOperation { Create, Write, Flush, Rename, Remove, Writeback };
-inline constexpr std::size_t kFileOperationCount = 6;
+// Read is a read of the standard input.
+enum class FileOperation { Create, Write, Flush, Rename, Remove, Writeback, Read };
+inline constexpr std::size_t kFileOperationCount = 7;
 
 // While it lives, the n-th call (counted from 1) of `operation` from now on
 // fails. Several may be armed at once, also for the same operation.
@@ -26,6 +29,15 @@ public:
 
 private:
     std::size_t slot_;
+};
+
+// While it lives, every write of a file waits `delay` before it writes.
+class SlowWrites {
+public:
+    explicit SlowWrites(std::chrono::microseconds delay);
+    ~SlowWrites();
+    SlowWrites(const SlowWrites&) = delete;
+    SlowWrites& operator=(const SlowWrites&) = delete;
 };
 
 namespace fault_seam {

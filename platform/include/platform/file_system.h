@@ -1,6 +1,7 @@
 // Files by Unicode path.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,16 @@ std::u16string ProgramPath();
 // `path` from the root, a relative one taken from the current folder; empty
 // when the system cannot tell the current folder.
 std::u16string AbsolutePath(const std::u16string& path);
+
+// One state of a file: which file a name leads to, its size and the times of
+// its last changes. Two equal stamps of a name mean that nobody replaced or
+// wrote the file in between.
+struct FileStamp {
+    std::uint64_t volume = 0, id = 0, size = 0, modified = 0, changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Nothing when nothing of that name can be looked at.
+std::optional<FileStamp> StampOf(const std::u16string& path);
 
 // What a path names, for messages that say why it is not read or written.
 enum class FileKind { Missing, Regular, Folder, Fifo, Device, Other };

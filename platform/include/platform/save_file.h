@@ -1,6 +1,6 @@
-// Saving a whole file so that a failure never leaves it half written: the
-// content goes to a temporary file beside it, which then replaces it in one
-// step.
+// Saving a whole file so that a failure or a crash never leaves it half
+// written: the content goes to a temporary file beside it, which then
+// replaces it in one step.
 #pragma once
 
 #include "platform/text_file.h"
@@ -16,34 +16,46 @@ namespace platform {
 // the sink refused a part or the content could not be made.
 using ByteWriter = std::function<bool(const ByteSink& put)>;
 
+// What of a replaced file its replacement could not keep, each with the
+// system's words for why.
+struct UnkeptAttributes {
+    std::string owner;  // empty when the owner was kept
+    struct Attribute {
+        std::string name, cause;
+    };
+    std::vector<Attribute> extended;  // extended attributes (Linux)
+    bool empty() const { return owner.empty() && extended.empty(); }
+};
+
 struct SaveResult {
     bool saved = false;
     // When not saved: why, in the system's own words.
     std::string error;
+    // When saved: what of the replaced file the new one could not keep.
+    UnkeptAttributes unkept;
+    // The path was written into as it stands, not replaced: a failure may
+    // have left part of the content there.
+    bool writtenInto = false;
     explicit operator bool() const { return saved; }
 };
 
-enum class SaveMode {
-    // Replaced in one step, or left exactly as it was.
-    ReplaceOnly,
-    // When it cannot be replaced in one step (the folder takes no new file,
-    // the disk has no room for a second copy, the file is held open), the
-    // existing file is written in place. If that fails too, the file is left
-    // empty rather than half written; the caller decides what remains.
-    InPlaceFallback,
-};
-
-// Saves `path`. A link is written through: the file it leads to gets the
-// content and the link stays. A path that names no regular file, such as a
-// pipe or a device, is written into directly and never replaced. The
-// temporary file has a short name fixed by the target's, so a run that is
-// killed leaves at most one behind, which the next save reuses; it is removed
-// on every failure that the system allows.
-SaveResult SaveFile(const std::u16string& path, const ByteWriter& write, SaveMode mode);
+// Saves `path` so that it holds the whole new content or, when the save
+// fails, exactly what it held before: the content goes to a temporary file
+// of this save's own in the same folder, which replaces the file in one
+// step, keeping its owner, permissions and the like where the system lets
+// it. Nothing writes into an existing file, so a crash at any moment leaves
+// the old content or the new. The temporary file is removed on every
+// failure and by the handled signals (pending_temporary.h).
+//
+// A link is written through: the file it leads to gets the content and the
+// link stays; links that go round in a loop are an error. A path that names
+// no regular file, such as a pipe, a device or an open descriptor
+// (/dev/stdout, /dev/fd/N), is written into as it stands and never
+// replaced; what it took before a failure stays there.
+SaveResult SaveFile(const std::u16string& path, const ByteWriter& write);
 
 // SaveFile of EncodeLines(lines, count, utf8), encoded and written a slice at
 // a time: a large answer is never held encoded as a whole.
-SaveResult SaveLines(const std::u16string& path, const LineAt& line, std::size_t count, bool utf8,
-                     SaveMode mode);
+SaveResult SaveLines(const std::u16string& path, const LineAt& line, std::size_t count, bool utf8);
 
 }  // namespace platform
