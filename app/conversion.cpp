@@ -132,16 +132,10 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
     return report;
 }
 
-platform::LineAt AnswerLineSource(const TJGdata& jg)
-{
-    return [&jg, block = std::size_t{0}](std::size_t i) mutable {
-        return jg.t_Mem.StoredLine(i, block);
-    };
-}
-
 platform::SaveResult SaveAnswer(const TJGdata& jg, const std::u16string& file)
 {
-    return platform::SaveLines(file, AnswerLineSource(jg), jg.t_Mem.size(), jg.MojiCode);
+    return platform::SaveLines(file, jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(),
+                               jg.MojiCode);
 }
 
 void WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status,

@@ -230,7 +230,7 @@ using WriteFailure = std::optional<std::string>;
 WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out, const Voice& voice)
 {
     const bool written = platform::EncodeLinesTo(
-                             AnswerLineSource(jg), jg.t_Mem.size(), jg.MojiCode,
+                             jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode,
                              [&out](std::string_view part) {
                                  out.write(part.data(), static_cast<std::streamsize>(part.size()));
                                  return out.good();

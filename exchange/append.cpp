@@ -42,11 +42,6 @@ void SetCircular(Record& solid, int32_t color, double ax, double ay, double ar, 
     solid.da = ada;
 }
 
-bool IsTextNo(int32_t no)
-{
-    return no >= 0 && no <= 9;
-}
-
 }  // namespace
 
 // Attribute setters
@@ -209,7 +204,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
 {
     if (IsUnplaceableText(ax2, ay2, am)) return;
     TJwwEntText& text = AppendEntity(jww::kKindText, EntTextN, EntText);
-    FillText(text, IsTextNo(ano) ? ano : 0, ax1, ay1, ax2, ay2, std::move(am));
+    FillText(text, IsTextCode(ano) ? ano : 0, ax1, ay1, ax2, ay2, std::move(am));
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,

@@ -13,9 +13,7 @@ namespace {
 
 std::u16string_view TextWord(int32_t no)
 {
-    return no >= 0 && no < static_cast<int32_t>(keyword::kTexts.size())
-               ? keyword::kTexts[static_cast<std::size_t>(no)]
-               : keyword::kTexts[0];
+    return keyword::kTexts[IsTextCode(no) ? static_cast<std::size_t>(no) : 0];
 }
 
 void SendTextLine(TJGdata& jg, int32_t no, double x1, double y1, double x2, double y2,

@@ -30,6 +30,11 @@ inline constexpr std::u16string_view kRgbTable = u"hrgb";
 inline constexpr std::u16string_view kGroupName = u"lgn";
 inline constexpr std::u16string_view kLayerName = u"lyn";
 inline constexpr std::u16string_view kIndexedPoint = u"hp";
+// What may follow the number of an indexed point: its status 1 to 4, in this
+// order; a number without one is status 0. A tie's number may be followed
+// by the last three, which say nothing more about the tie.
+inline constexpr std::array<std::u16string_view, 4> kIndexedPointSuffixes{u"-", u"ln", u"ci",
+                                                                          u"ch"};
 
 // Attribute lines; most carry their value glued to the keyword.
 inline constexpr std::u16string_view kLayerGroup = u"lg";
@@ -72,6 +77,12 @@ inline constexpr std::u16string_view kSolidO = u"so";
 inline constexpr std::u16string_view kSolidG = u"sg";
 
 }  // namespace keyword
+
+// The text codes 0 to 9, one for each text line.
+inline constexpr bool IsTextCode(int32_t code)
+{
+    return code >= 0 && code < static_cast<int32_t>(keyword::kTexts.size());
+}
 
 // The text code of "cs", the line that carries a dimension's text.
 inline constexpr int32_t kDimensionTextCode = 2;

@@ -55,10 +55,10 @@ bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
     // A count that a caller raised beyond the lines has no more lines.
     const std::size_t count = std::min(static_cast<std::size_t>(std::max(t_MemN, 0)), t_Mem.size());
-    const platform::LineAt line =
-        [this, count, block = std::size_t{0}](std::size_t i) mutable -> platform::LineText {
+    const platform::LineAt line = [count, lines = jww::TextLines::InOrder(t_Mem)](
+                                      std::size_t i) mutable -> platform::LineText {
         if (count == 0) return keyword::kEmptyAnswer;
-        return t_Mem.StoredLine(i, block);
+        return lines(i);
     };
     // A failed save leaves the file as it was: the host reads an unchanged
     // selection as no change, as after Cancel.

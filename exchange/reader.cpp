@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <type_traits>
 
 #include "exchange/jww_gaibu.h"
@@ -495,17 +496,15 @@ void TJGdata::LineReader::LayerName(int32_t)
 
 void TJGdata::LineReader::IndexedPoint(int32_t)
 {
-    static constexpr std::u16string_view kSuffixes[] = {u"-", u"ln", u"ci", u"ch"};
-    const std::u16string_view keyword = t_[0];
-    std::size_t numberEnd = keyword.size();
+    std::size_t numberEnd = rest_.size();
     int32_t status = 0;
-    for (int32_t s = 0; s < 4; ++s) {
-        const std::size_t at = keyword.find(kSuffixes[s], 2);
+    for (std::size_t s = 0; s < keyword::kIndexedPointSuffixes.size(); ++s) {
+        const std::size_t at = rest_.find(keyword::kIndexedPointSuffixes[s]);
         if (at == std::u16string_view::npos) continue;
         numberEnd = at;
-        status = s + 1;
+        status = static_cast<int32_t>(s) + 1;
     }
-    const int32_t k = TextToInt(keyword.substr(2, numberEnd - 2));
+    const int32_t k = TextToInt(rest_.substr(0, numberEnd));
     if (k < 1 || k > 99) return;
     jg_.IPoints[static_cast<std::size_t>(k)] = {true, Real(1), Real(2), status};
     ++jg_.IPointN;
@@ -644,14 +643,12 @@ void TJGdata::LineReader::ModesEnd(int32_t)
 // about the tie and is skipped.
 void TJGdata::LineReader::IndexedPointTie(int32_t)
 {
-    static constexpr std::u16string_view kSuffixes[] = {u"ln", u"ci", u"ch"};
-    const std::u16string_view keyword = t_[0];
-    std::size_t numberEnd = keyword.size();
-    for (const std::u16string_view suffix : kSuffixes) {
-        const std::size_t at = keyword.find(suffix, 3);
+    std::size_t numberEnd = rest_.size();
+    for (const std::u16string_view suffix : std::span(keyword::kIndexedPointSuffixes).subspan(1)) {
+        const std::size_t at = rest_.find(suffix);
         if (at != std::u16string_view::npos) numberEnd = at;
     }
-    jg_.w_IPNo = TextToInt(keyword.substr(3, numberEnd - 3));
+    jg_.w_IPNo = TextToInt(rest_.substr(0, numberEnd));
 }
 
 // ---- Entity lines ----------------------------------------------------------------

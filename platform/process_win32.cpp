@@ -42,8 +42,8 @@ ProgramEnd RunProgram(const std::u16string& program, const std::vector<std::u16s
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
-                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, &startup, &process)) {
         end.cause = native::LastError();
         return end;
     }

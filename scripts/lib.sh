@@ -32,10 +32,15 @@ ensure_japanese_locale() {
     $sudo locale-gen >/dev/null
 }
 
+# Wine as on the tool's users' machines: a Japanese locale (ANSI code page
+# 932), no Wine debug chatter, and a 64-bit prefix of the project's own.
+# The programs are 64-bit: the 64-bit loader, when it is there, needs no
+# 32-bit support from the kernel, which some machines lack.
 wine_env() {
     export LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEARCH=win64
     export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-k318}"
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+    if [ -x /usr/lib/wine/wine64 ]; then export WINELOADER=/usr/lib/wine/wine64; fi
 }
 
 # The 64-bit server when it is there: it needs no 32-bit support from the

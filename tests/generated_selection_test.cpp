@@ -2,6 +2,7 @@
 // entity arrives in order across the growth blocks, both encodings give the
 // same store, and the tool's answer reads back to the same answer.
 #include "exchange/visit.h"
+#include "format.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
@@ -29,7 +30,7 @@ std::string Selection(bool supplementary)
 std::vector<std::string> Answer(TJGdata& jg)
 {
     jg.S_Init();
-    jg.SendMem(u"hd");
+    jg.SendMem(keyword::kDelete);
     jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     return BufferLines(jg);
 }

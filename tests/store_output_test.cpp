@@ -1,3 +1,4 @@
+#include "format.h"
 #include "growth.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
@@ -118,7 +119,7 @@ TEST(StoreOutput, EveryKindWithItsOwnAttributes)
     Store s;
     TJGdata& jg = s.jg;
     jg.Zusun = true;
-    jg.SendMem(u"hd");
+    jg.SendMem(keyword::kDelete);
     PutLine(jg, Att(1, 2, 3, 2, 4, 1), 0, 0, 1, 0, 7);
     PutCircle(jg, Att(1, 2, 3, 2, 4), 0, 0, 5);
     Put(jg, jww::kKindArc, jg.EntArcN, jg.EntArc) =
@@ -374,7 +375,7 @@ TEST(StoreOutput, EscAbortsAndLosesEverythingWrittenBefore)
     };
     for (const auto& c : cases) {
         Store s;
-        s.jg.SendMem(u"hd");
+        s.jg.SendMem(keyword::kDelete);
         for (int i = 0; i < c.entities; ++i)
             PutLine(s.jg, Att(c.group, c.group, 1), 0, 0, i + 1, 0);
         const EscKeyScript esc(c.downFromPoll);
@@ -418,7 +419,7 @@ TEST(StoreOutputGrouped, EscBeforeEachCurve)
     } cases[] = {{EscKeyScript::kNever, 4}, {2, 2}, {3, 3}, {4, 4}};
     for (const auto& c : cases) {
         Store s;
-        s.jg.SendMem(u"hd");
+        s.jg.SendMem(keyword::kDelete);
         for (int i = 0; i < 150; ++i) PutLine(s.jg, Att(1, 1, 1), 0, 0, i + 1, 0);
         PutLine(s.jg, Att(1, 1, 1), 0, 0, 0, 1, 2);
         PutLine(s.jg, Att(1, 1, 1), 0, 0, 0, 2, 5);

@@ -1,6 +1,7 @@
 #include "tools/exchange_pipeline.h"
 
 #include "exchange/visit.h"
+#include "format.h"
 #include "platform/text_file.h"
 
 #include <array>
@@ -58,13 +59,9 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
 {
     jg.OpenTempText(input);
     jg.S_Init();
-    jg.SendMem(u"hd");
+    jg.SendMem(keyword::kDelete);
     WriteStore(jg, output);
-    return platform::EncodeLines(
-        [&jg, block = std::size_t{0}](std::size_t i) mutable {
-            return jg.t_Mem.StoredLine(i, block);
-        },
-        jg.t_Mem.size(), jg.MojiCode);
+    return platform::EncodeLines(jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode);
 }
 
 std::vector<std::u16string> Lines(const TJGdata& jg)

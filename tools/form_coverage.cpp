@@ -93,11 +93,12 @@ int main(int argc, char** argv)
     std::cout << "line forms of the reader reached by " << files->size() << " files:\n";
     std::vector<std::string> unreached;
     for (std::size_t i = 0; i < kForms; ++i) {
-        std::cout << "  " << std::left << std::setw(10) << Label(jww::kLineForms[i])
-                  << std::right << std::setw(6) << filesReaching[i] << "\n";
+        std::cout << "  " << std::left << std::setw(10) << Label(jww::kLineForms[i]) << std::right
+                  << std::setw(6) << filesReaching[i] << "\n";
         if (filesReaching[i] == 0) unreached.push_back(Label(jww::kLineForms[i]));
     }
-    std::cout << "reached " << kForms - unreached.size() << " of " << kForms << " forms; unreached: ";
+    std::cout << "reached " << kForms - unreached.size() << " of " << kForms
+              << " forms; unreached: ";
     if (unreached.empty()) std::cout << "none";
     for (std::size_t i = 0; i < unreached.size(); ++i) std::cout << (i ? "; " : "") << unreached[i];
     std::cout << "\n";

@@ -6,7 +6,6 @@
 
 #include "exchange/jww_gaibu.h"
 #include "platform/save_file.h"
-#include "platform/text_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,9 +51,6 @@ struct ConversionReport {
 // point after the last entity and withdraws the points from the order list.
 ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choice,
                                           const StatusSink& status);
-
-// The lines of the output buffer, in order, for the savers.
-platform::LineAt AnswerLineSource(const TJGdata& jg);
 
 // The composed answer saved over `file` in the encoding in which the
 // selection arrived, in one step: `file` holds the whole answer afterwards,

@@ -33,6 +33,18 @@ public:
     // `block` of 0 costs no search.
     Stored StoredLine(std::size_t i, std::size_t& block) const noexcept;
 
+    // The lines for a writer that asks for line 0, 1, 2, ... in turn, each
+    // found without a search; valid until the lines change.
+    class InOrder {
+    public:
+        explicit InOrder(const TextLines& lines) noexcept : lines_(&lines) {}
+        Stored operator()(std::size_t i) noexcept { return lines_->StoredLine(i, block_); }
+
+    private:
+        const TextLines* lines_;
+        std::size_t block_ = 0;
+    };
+
     // Adds `line` as the last line.
     void push_back(std::u16string_view line);
     // Keeps the first `count` lines, or adds empty lines up to `count`.

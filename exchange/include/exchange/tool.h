@@ -42,7 +42,9 @@ bool SetEscAbort(bool enabled);
 
 // "hd", then every entity of the store with its own attributes, polylines as
 // the blocks they came in, added to the output buffer. False when Esc aborted
-// the output, which empties the buffer: what is left is no answer.
+// the output, which empties the buffer, "hd" and every line before it
+// included: saved, the empty buffer is the single line "hq", which has no
+// "hd", so the host deletes nothing.
 bool ComposeAnswer(TJGdata& jg);
 
 enum class AnswerOutcome {
