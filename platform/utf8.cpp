@@ -204,6 +204,25 @@ char16_t* WriteUtf16(std::string_view bytes, char16_t* out, Utf8Losses& losses)
     });
 }
 
+std::size_t CompleteUtf8Length(std::string_view bytes)
+{
+    constexpr std::size_t kLongestSequence = 4;
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t lead = bytes.size();
+    while (lead > 0 && bytes.size() - lead < kLongestSequence && (byteAt(lead - 1) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0) return bytes.size();
+    --lead;
+    const unsigned char first = byteAt(lead);
+    // A byte that begins no sequence waits for nothing.
+    const std::size_t length = first >= 0xF5   ? 1
+                               : first >= 0xF0 ? 4
+                               : first >= 0xE0 ? 3
+                               : first >= 0xC2 ? 2
+                                               : 1;
+    return bytes.size() - lead < length ? lead : bytes.size();
+}
+
 std::size_t Utf8Length(std::u16string_view text)
 {
     std::size_t length = 0;

@@ -477,6 +477,16 @@ case_converter_ignores_esc_held_elsewhere() {
     pid=""
 }
 
+# A console shows bytes in its own code page (932 here): the converter's
+# Japanese must reach it as characters. Wine gives a program on a terminal a
+# console.
+case_converter_speaks_japanese_on_a_console() {
+    begin converter-console
+    local said
+    said=$(cd "$folder" && timeout 60 script -qc "'$root/scripts/wine-run' '$convert_exe' --bogus" /dev/null 2>&1 || true)
+    check "the console shows the Japanese message" grep -qF '不明なオプション --bogus' <<<"$said"
+}
+
 # The dialog at 96, 144 and 192 dpi: the window grows with the dpi, and the
 # text of every control stands whole inside it. A control's text is cut
 # when its ink reaches the control's right edge.

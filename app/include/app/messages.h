@@ -34,7 +34,7 @@ inline constexpr std::u16string_view kStatusConverting = u"点→点マーカ変
 inline constexpr std::u16string_view kStatusWriting = u"ファイル生成中です";
 // While the exchange file could not be read at show.
 inline constexpr std::u16string_view kStatusUnreadable =
-    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します";
+    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します。";
 
 // At OK, for a scale that does not read as a number above the tolerance.
 inline constexpr std::u16string_view kStatusScaleRefused =

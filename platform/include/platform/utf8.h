@@ -28,6 +28,11 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::size_t Utf8Length(std::u16string_view text);
 char* WriteUtf8(std::u16string_view text, char* out);
 
+// The length of `bytes` without a sequence at its end that more bytes
+// could still complete: a writer that receives UTF-8 in parts decodes this
+// much now and keeps the rest for the next part.
+std::size_t CompleteUtf8Length(std::string_view bytes);
+
 // Linux names are bytes, mostly UTF-8 but not always. A byte that is no part
 // of valid UTF-8 travels in the UTF-16 path as U+DC80 to U+DCFF, which no
 // UTF-8 text decodes to, so that a name the system gave reaches the very
