@@ -60,11 +60,26 @@ inline constexpr std::u16string_view kQuestionLossesLead =
     u"次の図形は結果に含められないため、変換すると図面から消えます。";
 inline constexpr std::u16string_view kQuestionLossesAsk = u"変換を続けますか？";
 
+// A message as the user reads it: its text, or the two texts between which
+// the system's words for a cause stand.
+struct ShownMessage {
+    std::u16string_view text;
+    std::u16string_view afterCause = {};
+};
+
 // Every message that the user can read in the status line or a message box.
-inline constexpr std::array kMessages = {
-    kStatusRestyling,    kStatusConverting,   kStatusWriting,    kStatusUnreadable,
-    kStatusScaleRefused, kWarningUnreadable,  kWarningNotSaved,  kWarningNotSavedEnd,
-    kErrorScaleTooLarge, kQuestionLossesLead, kQuestionLossesAsk};
+inline constexpr ShownMessage kMessages[] = {
+    {kStatusRestyling},
+    {kStatusConverting},
+    {kStatusWriting},
+    {kStatusUnreadable},
+    {kStatusScaleRefused},
+    {kWarningUnreadable},
+    {kWarningNotSaved, kWarningNotSavedEnd},
+    {kErrorScaleTooLarge},
+    {kQuestionLossesLead},
+    {kQuestionLossesAsk},
+};
 
 // ---------------------------------------------------------------------------
 // The command-line converter, k318-convert
