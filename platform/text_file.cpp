@@ -174,7 +174,12 @@ TextEncoding DecodeTextSlices(std::string_view bytes,
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
         if (encoding == TextEncoding::Utf8) {
             if (room.size() < end - begin) room.resize(end - begin);
-            const char16_t* const last = WriteUtf16(text.substr(begin, end - begin), room.data());
+            Utf8Losses losses;
+            const char16_t* const last =
+                WriteUtf16(text.substr(begin, end - begin), room.data(), losses);
+            if (losses.bytes > 0 && activeLosses != nullptr)
+                TallyUndecoded(*activeLosses, text, begin,
+                               CodePageLosses{losses.bytes, losses.firstOffset});
             slice(std::u16string_view(room.data(), last));
         } else {
             slice(DecodeSlice(text, begin, end));

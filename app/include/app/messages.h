@@ -233,6 +233,9 @@ inline constexpr CliText kCliUndecoded = {
     "file's code page",
     "警告: {} バイトを {} で読めませんでした（最初は {} 行目）。--ansi-codepage "
     "でファイルのコード ページを指定できます"};
+inline constexpr CliText kCliInvalidUtf8 = {
+    "warning: {} bytes are not valid UTF-8 and became U+FFFD (the first in line {})",
+    "警告: {} バイトは UTF-8 として正しくないため U+FFFD になりました（最初は {} 行目）"};
 inline constexpr CliText kCliUnencoded = {
     "warning: {} characters of the answer are not in {} and became \"?\"",
     "警告: 結果の {} 文字は {} で表せないため「?」になりました"};
