@@ -287,12 +287,19 @@ WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output, const V
     return voice.Text(SaveFailure(kindBefore, changedMeanwhile, saved), {name, saved.error, name});
 }
 
-void WarnOfLosses(const platform::TextLosses& losses, const Voice& voice)
+// A selection with the mark, or in code page 65001, was read as UTF-8.
+bool ReadAsUtf8(const TJGdata& jg)
+{
+    return jg.MojiCode || platform::AnsiCodePage() == platform::kUtf8CodePage;
+}
+
+void WarnOfLosses(const platform::TextLosses& losses, bool utf8, const Voice& voice)
 {
     const std::string codePage = AnsiCodePageName(voice);
-    if (losses.undecodedBytes > 0)
-        voice.Tell(kCliUndecoded, {std::to_string(losses.undecodedBytes), codePage,
-                                   std::to_string(losses.firstUndecodedLine)});
+    const std::string bytes = std::to_string(losses.undecodedBytes);
+    const std::string line = std::to_string(losses.firstUndecodedLine);
+    if (losses.undecodedBytes > 0 && utf8) voice.Tell(kCliInvalidUtf8, {bytes, line});
+    if (losses.undecodedBytes > 0 && !utf8) voice.Tell(kCliUndecoded, {bytes, codePage, line});
     if (losses.unencodedCharacters > 0)
         voice.Tell(kCliUnencoded, {std::to_string(losses.unencodedCharacters), codePage});
 }
@@ -326,7 +333,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, const V
     }
     const WriteFailure failure =
         output == kStandardStream ? WriteToStream(jg, out, voice) : SaveToFile(jg, output, voice);
-    WarnOfLosses(tally.losses(), voice);
+    WarnOfLosses(tally.losses(), ReadAsUtf8(jg), voice);
     if (failure) {
         voice.Tell(*failure);
         return kConvertSaveFailed;

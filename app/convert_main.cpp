@@ -2,6 +2,7 @@
 // the standard streams as bytes.
 #include "app/convert_cli.h"
 
+#include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/language.h"
 #include "platform/memory.h"
@@ -22,6 +23,10 @@ int wmain(int argc, wchar_t** argv)
     // Text mode would turn the answer's CR LF into CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     platform::RemoveTemporaryFileOnTermination();
+    // The usage and the messages may be Japanese, which a console of another
+    // code page shows only as characters.
+    const platform::ConsoleText output(std::cout, platform::StandardStream::Output);
+    const platform::ConsoleText errors(std::cerr, platform::StandardStream::Error);
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     platform::StandardInputBuffer input;

@@ -181,7 +181,12 @@ void DecodeTextPart(std::string_view text, bool utf8, std::size_t begin,
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
         if (utf8) {
             if (room.size() < end - begin) room.resize(end - begin);
-            const char16_t* const last = WriteUtf16(text.substr(begin, end - begin), room.data());
+            Utf8Losses losses;
+            const char16_t* const last =
+                WriteUtf16(text.substr(begin, end - begin), room.data(), losses);
+            if (losses.bytes > 0 && activeLosses != nullptr)
+                TallyUndecoded(*activeLosses, text, begin,
+                               CodePageLosses{losses.bytes, losses.firstOffset});
             slice(std::u16string_view(room.data(), last));
         } else {
             slice(DecodeSlice(text, begin, end));

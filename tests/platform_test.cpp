@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -445,6 +446,22 @@ TEST(Unicode, DecodesUtf8AndReplacesEachBadSequence)
          u"0123456789"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.bytes), c.text) << c.name;
+}
+
+// A console writer decodes UTF-8 that arrives in parts: a character cut
+// between two parts waits for its rest, and nothing else does.
+TEST(Unicode, CompleteUtf8LengthKeepsOnlyACutCharacterBack)
+{
+    const std::string text = "a点\xF0\x9F\x98\x80";  // one, three and four bytes
+    const struct {
+        std::size_t cut, complete;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::CompleteUtf8Length(std::string_view(text).substr(0, c.cut)), c.complete)
+            << c.cut;
+    // Bytes that no more bytes can complete go on, to be replaced.
+    for (const char* bad : {"\x80", "a\x80\x80\x80\x80", "\xFF", "\xE7\x82\xB9\xB9"})
+        EXPECT_EQ(platform::CompleteUtf8Length(bad), std::strlen(bad)) << bad;
 }
 
 TEST(Unicode, LinuxNamesSurviveTheWayThroughUtf16)

@@ -196,7 +196,7 @@ TEST_F(DialogTest, AnAnswerThatCannotBeSavedIsSaidAndLeavesTheSelection)
 
 TEST_F(DialogTest, AnUnreadableSelectionIsReadAgainAtOkAndNeverAnsweredEmpty)
 {
-    const std::string unreadable = "JWC_TEMP.TXT を読めません。ＯＫで読み直します";
+    const std::string unreadable = "JWC_TEMP.TXT を読めません。ＯＫで読み直します。";
     const struct {
         const char* what;
         bool readableAtOk;

@@ -41,7 +41,7 @@ struct Arguments {
 };
 
 // Kinds as the host's user knows them, by kind code.
-constexpr std::array<std::string_view, jww::kKindSolidG + 1> kKindNames = {
+constexpr std::array<std::string_view, jww::kKindCodes> kKindNames = {
     "removed",       "line",          "circle",
     "arc",           "text",          "point",
     "point marker",  "dimension",     "block insertion",
@@ -50,7 +50,7 @@ constexpr std::array<std::string_view, jww::kKindSolidG + 1> kKindNames = {
     "sg solid",
 };
 
-using KindCounts = std::array<int32_t, jww::kKindSolidG + 1>;
+using KindCounts = std::array<int32_t, jww::kKindCodes>;
 
 struct Exchange {
     KindCounts counts{};
@@ -144,11 +144,11 @@ void PrintCounts(const Exchange& selection, const Exchange& answer)
     std::cout << std::left << std::setw(18) << "kind" << std::right << std::setw(10) << "selection"
               << std::setw(8) << "answer"
               << "\n";
-    for (std::size_t kind = jww::kKindLine; kind < kKindNames.size(); ++kind) {
-        if (selection.counts[kind] == 0 && answer.counts[kind] == 0) continue;
+    jww::ForEachKind([&](jww::Kind kind) {
+        if (selection.counts[kind] == 0 && answer.counts[kind] == 0) return;
         std::cout << std::left << std::setw(18) << kKindNames[kind] << std::right << std::setw(10)
                   << selection.counts[kind] << std::setw(8) << answer.counts[kind] << "\n";
-    }
+    });
 }
 
 // What the user no longer has after the host has carried out an answer that
@@ -157,11 +157,10 @@ void PrintCounts(const Exchange& selection, const Exchange& answer)
 void PrintLost(const Exchange& selection, const Exchange& answer)
 {
     std::ostringstream lost;
-    for (std::size_t kind = jww::kKindLine; kind < kKindNames.size(); ++kind) {
+    jww::ForEachKind([&](jww::Kind kind) {
         const int32_t fewer = selection.counts[kind] - answer.counts[kind];
-        if (fewer <= 0) continue;
-        lost << (lost.tellp() > 0 ? ", " : "") << fewer << " " << kKindNames[kind];
-    }
+        if (fewer > 0) lost << (lost.tellp() > 0 ? ", " : "") << fewer << " " << kKindNames[kind];
+    });
     if (lost.tellp() > 0)
         std::cout << "lost: fewer in the answer than in the selection: " << lost.str() << "\n";
     else

@@ -1,6 +1,7 @@
 # Installs the exchange library from BUILD_DIR into a fresh prefix, builds the
-# consumer project against that prefix alone, and runs its tool as the host
-# would. Variables: BUILD_DIR, SOURCE_DIR (this folder), WORK_DIR, INPUT,
+# consumer project and the example against that prefix alone, and runs their
+# tools as the host would, through the installed jwc-run. Variables:
+# BUILD_DIR, SOURCE_DIR (this folder), EXAMPLE_DIR, WORK_DIR, INPUT,
 # EXPECTED, RUN_TOOL (the script that runs a tool and compares its answer).
 function(run)
     execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE output
@@ -26,3 +27,9 @@ run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 run("${CMAKE_COMMAND}" -D "JWC_RUN=${prefix}/bin/jwc-run" -D "PROGRAM=${WORK_DIR}/build/ring_points" -D EMULATOR=
     -D "INPUT=${INPUT}" -D "EXPECTED=${EXPECTED}" -D "WORK_DIR=${WORK_DIR}/run"
     -P "${RUN_TOOL}")
+
+# The example, as a tool author starts from it: its own test runs it.
+run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${WORK_DIR}/example" -G Ninja
+    -D "CMAKE_PREFIX_PATH=${prefix}" -D CMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run("${CMAKE_COMMAND}" --build "${WORK_DIR}/example")
+run("${CMAKE_CTEST_COMMAND}" --test-dir "${WORK_DIR}/example" --output-on-failure)

@@ -1,14 +1,11 @@
 // A tool built on the installed exchange library: it draws a ring around
 // every selected point and hands the rest of the selection back unchanged.
-#include <exchange/jww_gaibu.h>
+#include <exchange/tool.h>
 
-#include <filesystem>
-
-int main(int, char** argv)
+int main()
 {
     // The host leaves the selection beside the program file.
-    const std::u16string exchangeFile =
-        (std::filesystem::absolute(argv[0]).parent_path() / "JWC_TEMP.TXT").u16string();
+    const std::u16string exchangeFile = jww::ExchangeFile();
     TJGdata jg;
     jg.OpenTempFile(exchangeFile);
     const int32_t points = jg.EntPntN;

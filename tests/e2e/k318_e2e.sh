@@ -165,10 +165,12 @@ status_shown() {
 }
 
 # ---------------------------------------------------------------------------
-# Another Windows program that holds the exchange file open without sharing
+# Another Windows program that holds the exchange file open, by default
+# without sharing; the argument is what it shares (r, w, d: hold-file.exe)
 
 hold_exchange_file() {
-    coproc HOLDER { cd "$folder" && exec "$root/scripts/wine-run" "$hold_file_exe" JWC_TEMP.TXT 2>&1; }
+    local sharing=${1:-}
+    coproc HOLDER { cd "$folder" && exec "$root/scripts/wine-run" "$hold_file_exe" JWC_TEMP.TXT $sharing 2>&1; }
     holder_pid=$HOLDER_PID
     local said=""
     read -r -t 60 said <&"${HOLDER[0]}" || true
@@ -475,6 +477,16 @@ case_converter_ignores_esc_held_elsewhere() {
     pid=""
 }
 
+# A console shows bytes in its own code page (932 here): the converter's
+# Japanese must reach it as characters. Wine gives a program on a terminal a
+# console.
+case_converter_speaks_japanese_on_a_console() {
+    begin converter-console
+    local said
+    said=$(cd "$folder" && timeout 60 script -qc "'$root/scripts/wine-run' '$convert_exe' --bogus" /dev/null 2>&1 || true)
+    check "the console shows the Japanese message" grep -qF '不明なオプション --bogus' <<<"$said"
+}
+
 # The dialog at 96, 144 and 192 dpi: the window grows with the dpi, and the
 # text of every control stands whole inside it. A control's text is cut
 # when its ink reaches the control's right edge.
@@ -515,6 +527,101 @@ case_dpi_screenshots() {
         finish
     done
     set_dpi 96
+}
+
+# ---------------------------------------------------------------------------
+# Answers that cannot be saved: the user is told, and the host finds the
+# file exactly as it wrote it, or the whole answer
+
+# The message box of a failed save stands beside the dialog; Enter closes it,
+# and the program ends as after Cancel.
+save_failure_is_told() {
+    sleep 1
+    for _ in $(seq 50); do
+        [ "$(windows_titled)" -ge 2 ] && break
+        sleep 0.2
+    done
+    check "a message box says that the answer was not saved" same_text "$(windows_titled)" 2
+    import -window root "$out/$case_name.png"
+    xdotool key Return
+    finish
+}
+
+no_temporary_file() { ! ls -A "$folder" | grep -q '^\.k318-'; }
+
+case_locked_at_ok() {
+    begin locked-at-ok
+    selection >"$folder/JWC_TEMP.TXT"
+    cp "$folder/JWC_TEMP.TXT" "$out/work/locked-at-ok.original"
+    launch
+    hold_exchange_file
+    click_ok
+    save_failure_is_told
+    release_exchange_file
+    check "the exchange file is byte-identical" same_file "$folder/JWC_TEMP.TXT" "$out/work/locked-at-ok.original"
+    check "no temporary file is left" no_temporary_file
+    check "the settings are saved" same_file "$folder/k318.dat" <(settings 50 50 2 1 1)
+}
+
+# The program folder on a small disk of its own, which fills up between the
+# dialog's show and OK.
+case_disk_full_at_ok() {
+    begin disk-full-at-ok
+    if ! mount -t tmpfs -o size=4m tmpfs "$folder" 2>/dev/null; then
+        echo "  skipped: cannot mount a small tmpfs here (needs root)"
+        return
+    fi
+    cp "$exe" "$folder/k318.exe"
+    selection >"$folder/JWC_TEMP.TXT"
+    cp "$folder/JWC_TEMP.TXT" "$out/work/disk-full-at-ok.original"
+    launch
+    dd if=/dev/zero of="$folder/filler" bs=4k 2>/dev/null || true
+    click_ok
+    save_failure_is_told
+    check "the exchange file is byte-identical" same_file "$folder/JWC_TEMP.TXT" "$out/work/disk-full-at-ok.original"
+    check "no temporary file is left" no_temporary_file
+    umount -l "$folder"
+}
+
+# The Linux process of the program that Wine runs from this folder: the one
+# whose own name is k318.exe, not the desktop that started it.
+program_process() {
+    local proc name
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$folder" ] || continue
+        name=$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | head -n1)
+        [[ $name == *k318.exe ]] || continue
+        basename "$proc"
+        return
+    done
+}
+
+selection_or_answer() {
+    same_file "$folder/JWC_TEMP.TXT" "$out/work/held-selection.txt" ||
+        same_file "$folder/JWC_TEMP.TXT" "$out/work/held-answer.txt"
+}
+
+# Another program holds the file with read and write sharing but without
+# delete sharing, so that the answer cannot replace it, and the program is
+# killed at a random moment of its save, ten times: the file is the host's
+# selection or the whole answer, never a part.
+case_held_and_killed_during_the_save() {
+    begin held-and-killed
+    "$jwc_generate" --entities 100000 --seed 19 -o "$out/work/held-selection.txt"
+    "$native_convert" -o "$out/work/held-answer.txt" "$out/work/held-selection.txt" >/dev/null 2>&1
+    local round program
+    for round in $(seq 10); do
+        cp "$out/work/held-selection.txt" "$folder/JWC_TEMP.TXT"
+        launch
+        hold_exchange_file rw
+        click_ok
+        sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", r % 300 / 100 }')"
+        program=$(program_process)
+        [ -n "$program" ] && kill -9 "$program" 2>/dev/null
+        wait_for_exit || { kill "$pid" 2>/dev/null || true; pid=""; }
+        release_exchange_file
+        check "round $round: the file is the selection or the whole answer" selection_or_answer
+    done
 }
 
 # ---------------------------------------------------------------------------

@@ -45,9 +45,20 @@ for program in k318.exe k318-convert.exe; do
     done
     grep -qE "VALUE \"FileDescription\", L\"k318\\\\xff0d$description_escapes" <<<"$resources" ||
         fail "$program: its description is not the Japanese one"
+    # Windows 7, 8, 8.1, and 10 and 11; the ANSI code page is the exchange
+    # file's, so neither program may change it.
+    for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+        1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+        grep -qF "supportedOS Id=\"\"{$os}\"\"" <<<"$resources" ||
+            fail "$program: its manifest does not declare the Windows version {$os}"
+    done
+    ! grep -qF '<activeCodePage' <<<"$resources" || fail "$program: its manifest sets the active code page"
     debug_sections=$(x86_64-w64-mingw32-objdump -h "$top/$program" | grep -c ' \.debug' || true)
     [ "$debug_sections" -eq 0 ] || fail "$program: $debug_sections debug sections, not stripped"
 done
+
+x86_64-w64-mingw32-windres -i "$top/k318.exe" -O rc 2>/dev/null | grep -qF '>PerMonitorV2, PerMonitor</dpiAwareness>' ||
+    fail "k318.exe: its manifest does not declare per-monitor dpi awareness"
 
 guide="$top/guide-ja.html"
 iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "guide-ja.html is not UTF-8"
@@ -60,8 +71,15 @@ done
 (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target k318-messages >/dev/null)
 mapfile -t messages < <("$root/build/native/tools/k318-messages")
 [ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages from k318-messages"
+# A tab stands for the system's words for a cause, which the guide describes
+# in their place: both parts are then quoted in one line.
 for message in "${messages[@]}"; do
-    grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
+    if [[ $message == *$'\t'* ]]; then
+        grep -F "「${message%%$'\t'*}" "$guide" | grep -qF "${message#*$'\t'}」" ||
+            fail "guide-ja.html does not quote 「${message/$'\t'/…}」"
+    else
+        grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
+    fi
 done
 
 grep -qs '^MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"

@@ -34,7 +34,7 @@ inline constexpr std::u16string_view kStatusConverting = u"点→点マーカ変
 inline constexpr std::u16string_view kStatusWriting = u"ファイル生成中です";
 // While the exchange file could not be read at show.
 inline constexpr std::u16string_view kStatusUnreadable =
-    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します";
+    u"JWC_TEMP.TXT を読めません。ＯＫで読み直します。";
 
 // At OK, for a scale that does not read as a number above the tolerance.
 inline constexpr std::u16string_view kStatusScaleRefused =
@@ -60,11 +60,26 @@ inline constexpr std::u16string_view kQuestionLossesLead =
     u"次の図形は結果に含められないため、変換すると図面から消えます。";
 inline constexpr std::u16string_view kQuestionLossesAsk = u"変換を続けますか？";
 
+// A message as the user reads it: its text, or the two texts between which
+// the system's words for a cause stand.
+struct ShownMessage {
+    std::u16string_view text;
+    std::u16string_view afterCause = {};
+};
+
 // Every message that the user can read in the status line or a message box.
-inline constexpr std::array kMessages = {
-    kStatusRestyling,    kStatusConverting,   kStatusWriting,    kStatusUnreadable,
-    kStatusScaleRefused, kWarningUnreadable,  kWarningNotSaved,  kWarningNotSavedEnd,
-    kErrorScaleTooLarge, kQuestionLossesLead, kQuestionLossesAsk};
+inline constexpr ShownMessage kMessages[] = {
+    {kStatusRestyling},
+    {kStatusConverting},
+    {kStatusWriting},
+    {kStatusUnreadable},
+    {kStatusScaleRefused},
+    {kWarningUnreadable},
+    {kWarningNotSaved, kWarningNotSavedEnd},
+    {kErrorScaleTooLarge},
+    {kQuestionLossesLead},
+    {kQuestionLossesAsk},
+};
 
 // ---------------------------------------------------------------------------
 // The command-line converter, k318-convert
@@ -226,6 +241,9 @@ inline constexpr CliText kCliUndecoded = {
     "file's code page",
     "警告: {} バイトを {} で読めませんでした（最初は {} 行目）。--ansi-codepage "
     "でファイルのコード ページを指定できます"};
+inline constexpr CliText kCliInvalidUtf8 = {
+    "warning: {} bytes are not valid UTF-8 and became U+FFFD (the first in line {})",
+    "警告: {} バイトは UTF-8 として正しくないため U+FFFD になりました（最初は {} 行目）"};
 inline constexpr CliText kCliUnencoded = {
     "warning: {} characters of the answer are not in {} and became \"?\"",
     "警告: 結果の {} 文字は {} で表せないため「?」になりました"};
