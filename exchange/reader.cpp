@@ -943,8 +943,7 @@ public:
         jww::RunTogether([&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
                          [&] {
                              // The first part's losses are the other thread's to count.
-                             ReadPart(later, text.substr(0, cut), utf8, 0, Mode::kStateOnly,
-                                      nullptr);
+                             ReadState(later, text.substr(0, cut), utf8);
                              const platform::TextLossTally tally;
                              ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
                              laterLosses = tally.losses();
@@ -962,6 +961,59 @@ private:
         platform::DecodeTextPart(text, utf8, begin, [&](std::u16string_view slice) {
             LineReader::ParseSlice(jg, slice, tokens, mode, place);
         });
+    }
+
+    // Brings `jg` to the state in which the reader leaves `text`. While no
+    // mode and no one-shot attribute is in force, a line that can only add
+    // an entity or do nothing leaves that so, and is passed over unread: the
+    // lines of entities, nearly all of a file, cost a look at their first
+    // word. The other lines are read in the state-only mode.
+    static void ReadState(TJGdata& jg, std::string_view text, bool utf8)
+    {
+        TokenList tokens;
+        std::u16string ascii;
+        const auto read = [&](std::u16string_view lines) {
+            LineReader::ParseSlice(jg, lines, tokens, Mode::kStateOnly, nullptr);
+        };
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = std::min(text.find('\n', begin), text.size() - 1) + 1;
+            const std::string_view line = text.substr(begin, end - begin);
+            if (!Quiet(jg) || !OnlyAddsEntities(line)) {
+                // Attribute lines are ASCII: they need no decoder.
+                if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
+                    ascii.assign(line.begin(), line.end());
+                    read(ascii);
+                } else {
+                    platform::DecodeTextPart(text.substr(0, end), utf8, begin, read);
+                }
+            }
+            begin = end;
+        }
+    }
+
+    static bool Quiet(const TJGdata& jg)
+    {
+        return !jg.w_DimFl && !jg.w_CrvFl && jg.w_Attr == 0 && jg.w_IPNo == 0;
+    }
+
+    // Whether `line`, one line up to its LF, is one whose first word only
+    // entity forms begin with. A word with a control character in it is
+    // another word to the tokenizer, and a lone CR ends a line of its own.
+    static bool OnlyAddsEntities(std::string_view line)
+    {
+        if (line.ends_with('\n')) line.remove_suffix(1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+        std::size_t last = first;
+        for (; last < line.size(); ++last) {
+            const char c = line[last];
+            if (c == ' ' || c == '\t' || c == '"' || c == '=') break;
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+        }
+        if (line.find('\r', last) != std::string_view::npos) return false;
+        if (first == line.size()) return true;
+        return last > first && jww::OnlyEntityForms(jww::AsciiPair(line.substr(first, last - first)));
     }
 
     // Where the second part begins: at the start of the line after the
