@@ -43,8 +43,8 @@ inline bool ShareWork(std::size_t work, std::size_t threshold)
 
 // Runs `beside` on a second thread while `here` runs on this one and returns
 // when both have; an exception of either comes out here, that of `here`
-// first. Without a second thread to be had, both run here, one after the
-// other: the work is the same, only slower.
+// first. Without a second thread to be had, both run here, `here` first,
+// which `beside` may wait for: the work is the same, only slower.
 template <class Here, class Beside>
 void RunTogether(Here&& here, Beside&& beside)
 {
@@ -59,8 +59,8 @@ void RunTogether(Here&& here, Beside&& beside)
             }
         });
     } catch (const std::system_error&) {
-        beside();
         here();
+        beside();
         return;
     }
     try {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -926,31 +927,55 @@ public:
     {
         const std::size_t cut = Cut(text);
         if (cut == 0 || !CountsAreLengths(jg)) return false;
-        const EntityEstimate first = EstimateEntities(text.substr(0, cut));
-        const EntityEstimate second = EstimateEntities(text.substr(cut), first.dimensionMode);
         TJGdata later, earlySpill, laterSpill;
         later.CopyStateFrom(jg);
-        const PartPlace early = MakeRoom(jg, first, second, earlySpill);
+        PartPlace early, late;
+        // The second thread's pass through the first part needs no room;
+        // it waits for the room only before its own part.
+        std::promise<void> roomMade;
+        std::future<void> room = roomMade.get_future();
+        platform::TextLosses laterLosses;
+        jww::RunTogether(
+            [&] {
+                try {
+                    const EntityEstimate first = EstimateEntities(text.substr(0, cut));
+                    const EntityEstimate second =
+                        EstimateEntities(text.substr(cut), first.dimensionMode);
+                    early = MakeRoom(jg, first, second, earlySpill);
+                    late = SecondPlace(early, second, laterSpill);
+                    later.EntNo.reserve(second.entities);
+                    roomMade.set_value();
+                } catch (...) {
+                    roomMade.set_exception(std::current_exception());
+                    throw;
+                }
+                ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early);
+            },
+            [&] {
+                // The first part's losses are the other thread's to count.
+                ReadState(later, text.substr(0, cut), utf8);
+                room.get();
+                const platform::TextLossTally tally;
+                ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
+                laterLosses = tally.losses();
+            });
+        Join(jg, early, earlySpill, later, late, laterSpill);
+        platform::TallyLater(laterLosses);
+        return true;
+    }
+
+    // The second part's windows begin where the first part's end.
+    static PartPlace SecondPlace(const PartPlace& early, const EntityEstimate& second,
+                                 TJGdata& spill)
+    {
         PartPlace late = early;
-        late.spill = &laterSpill;
+        late.spill = &spill;
         late.firstCount = {};
         for (std::size_t kind = 0; kind < kKindCodes; ++kind) {
             late.from[kind] += early.room[kind];
             late.room[kind] = second.byKind[kind];
         }
-        later.EntNo.reserve(second.entities);
-        platform::TextLosses laterLosses;
-        jww::RunTogether([&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
-                         [&] {
-                             // The first part's losses are the other thread's to count.
-                             ReadState(later, text.substr(0, cut), utf8);
-                             const platform::TextLossTally tally;
-                             ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
-                             laterLosses = tally.losses();
-                         });
-        Join(jg, early, earlySpill, later, late, laterSpill);
-        platform::TallyLater(laterLosses);
-        return true;
+        return late;
     }
 
 private:
