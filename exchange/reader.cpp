@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <initializer_list>
 #include <iterator>
@@ -929,39 +930,99 @@ public:
         if (cut == 0 || !CountsAreLengths(jg)) return false;
         TJGdata later, earlySpill, laterSpill;
         later.CopyStateFrom(jg);
+        EntityEstimate first, second;
         PartPlace early, late;
-        // The second thread's pass through the first part needs no room;
-        // it waits for the room only before its own part.
-        std::promise<void> roomMade;
-        std::future<void> room = roomMade.get_future();
+        // Each thread estimates its own part and makes room for some of the
+        // kinds; the second passes through the first part meanwhile, and
+        // each waits for the other's room only before it reads its part.
+        Signal secondKnown, placesKnown, linesMade, othersMade;
         platform::TextLosses laterLosses;
-        jww::RunTogether(
+        const bool together = jww::RunTogether(
             [&] {
-                try {
-                    const EntityEstimate first = EstimateEntities(text.substr(0, cut));
-                    const EntityEstimate second =
-                        EstimateEntities(text.substr(cut), first.dimensionMode);
-                    early = MakeRoom(jg, first, second, earlySpill);
+                FailingOthers({&placesKnown, &othersMade}, [&] {
+                    first = EstimateEntities(text.substr(0, cut));
+                    secondKnown.Await();
+                    early = FirstPlace(jg, first, earlySpill);
                     late = SecondPlace(early, second, laterSpill);
-                    later.EntNo.reserve(second.entities);
-                    roomMade.set_value();
-                } catch (...) {
-                    roomMade.set_exception(std::current_exception());
-                    throw;
-                }
+                    placesKnown.Give();
+                    jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities);
+                    MakeRoom(jg, early, late, [](int32_t kind) { return kind != jww::kKindLine; });
+                    othersMade.Give();
+                });
+                linesMade.Await();
                 ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early);
             },
             [&] {
+                FailingOthers({&secondKnown, &linesMade}, [&] {
+                    // Dimension mode at the cut is not known yet: an estimate
+                    // that misses by a line costs a spill, not the answer.
+                    second = EstimateEntities(text.substr(cut));
+                    secondKnown.Give();
+                    later.EntNo.reserve(second.entities);
+                    placesKnown.Await();
+                    MakeRoom(jg, early, late, [](int32_t kind) { return kind == jww::kKindLine; });
+                    linesMade.Give();
+                });
                 // The first part's losses are the other thread's to count.
                 ReadState(later, text.substr(0, cut), utf8);
-                room.get();
+                othersMade.Await();
                 const platform::TextLossTally tally;
                 ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
                 laterLosses = tally.losses();
             });
+        if (!together) return false;
         Join(jg, early, earlySpill, later, late, laterSpill);
         platform::TallyLater(laterLosses);
         return true;
+    }
+
+    // One thread's word to the other that a step is done, or that it failed
+    // and the other is not to wait for it.
+    class Signal {
+    public:
+        void Give()
+        {
+            promise_.set_value();
+            given_ = true;
+        }
+        void Fail(const std::exception_ptr& failure)
+        {
+            if (!given_) promise_.set_exception(failure);
+        }
+        void Await() { future_.get(); }
+
+    private:
+        std::promise<void> promise_;
+        std::future<void> future_ = promise_.get_future();
+        bool given_ = false;
+    };
+
+    // Runs `steps`; when they throw, `signals` fail with the same exception,
+    // so that the other thread does not wait for them.
+    template <class Steps>
+    static void FailingOthers(std::initializer_list<Signal*> signals, Steps steps)
+    {
+        try {
+            steps();
+        } catch (...) {
+            for (Signal* signal : signals) signal->Fail(std::current_exception());
+            throw;
+        }
+    }
+
+    // The first part's windows begin after the records that the store holds.
+    static PartPlace FirstPlace(TJGdata& jg, const EntityEstimate& first, TJGdata& spill)
+    {
+        PartPlace place{&jg, &spill, {}, {}, {}};
+        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
+            const auto k = static_cast<std::size_t>(kind);
+            jww::VisitKind(jg, kind, [&](int32_t count, const auto& array, auto) {
+                place.from[k] = array.size();
+                place.room[k] = first.byKind[k];
+                place.firstCount[k] = count;
+            });
+        }
+        return place;
     }
 
     // The second part's windows begin where the first part's end.
@@ -1064,25 +1125,20 @@ private:
         return fits;
     }
 
-    // Makes every array of `jg` long enough for both parts' estimates, so
-    // that each thread fills a window of its own and neither array moves;
-    // returns the first part's place. What a window leaves unfilled, where
-    // the estimate was too high, is closed when the parts join.
-    static PartPlace MakeRoom(TJGdata& jg, const EntityEstimate& first,
-                              const EntityEstimate& second, TJGdata& spill)
+    // Makes the arrays of the kinds that `mine` picks long enough for both
+    // parts' windows, so that each thread fills windows of its own and no
+    // array moves. What a window leaves unfilled, where the estimate was
+    // too high, is closed when the parts join.
+    template <class Picks>
+    static void MakeRoom(TJGdata& jg, const PartPlace& early, const PartPlace& late, Picks mine)
     {
-        PartPlace place{&jg, &spill, {}, {}, {}};
-        jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities);
         for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
+            if (!mine(kind)) continue;
             const auto k = static_cast<std::size_t>(kind);
-            jww::VisitKind(jg, kind, [&](int32_t count, auto& array, auto) {
-                place.from[k] = array.size();
-                place.room[k] = first.byKind[k];
-                place.firstCount[k] = count;
-                array.resize(array.size() + first.byKind[k] + second.byKind[k]);
+            jww::VisitKind(jg, kind, [&](int32_t, auto& array, auto) {
+                array.resize(early.from[k] + early.room[k] + late.room[k]);
             });
         }
-        return place;
     }
 
     // Closes the gap between the parts' records and puts what went past a
