@@ -274,14 +274,24 @@ EntityEstimate EstimateEntities(std::string_view bytes, bool dimensionMode = fal
     return estimate;
 }
 
+// Room beyond the file's own records, for a point marker and its entry in
+// the order list per point, which a tool that turns points into markers
+// adds: the arrays need not be copied then, and room that is never used
+// costs address space alone.
+std::size_t RoomForMarkers(const EntityEstimate& estimate)
+{
+    return estimate.byKind[jww::kKindPoint];
+}
+
 // Every array that the file adds to reserved once, so that none is copied
 // while it grows: on a large file the copies, each into fresh memory, cost
 // more than the reading itself, and each leaves a hole behind.
 void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 {
-    jg.EntNo.reserve(jg.EntNo.size() + estimate.entities);
+    jg.EntNo.reserve(jg.EntNo.size() + estimate.entities + RoomForMarkers(estimate));
     jww::VisitEveryKind(jg, [&](const int32_t&, auto& array, auto kind) {
-        array.reserve(array.size() + estimate.byKind[kind]);
+        const std::size_t markers = kind == jww::kKindMark ? RoomForMarkers(estimate) : 0;
+        array.reserve(array.size() + estimate.byKind[kind] + markers);
     });
 }
 
@@ -945,7 +955,10 @@ public:
                     early = FirstPlace(jg, first, earlySpill);
                     late = SecondPlace(early, second, laterSpill);
                     placesKnown.Give();
-                    jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities);
+                    const std::size_t markers = RoomForMarkers(first) + RoomForMarkers(second);
+                    jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities + markers);
+                    jg.EntMark.reserve(late.from[jww::kKindMark] + late.room[jww::kKindMark] +
+                                       markers);
                     MakeRoom(jg, early, late, [](int32_t kind) { return kind != jww::kKindLine; });
                     othersMade.Give();
                 });
