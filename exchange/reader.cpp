@@ -1112,7 +1112,8 @@ private:
         }
         if (line.find('\r', last) != std::string_view::npos) return false;
         if (first == line.size()) return true;
-        return last > first && jww::OnlyEntityForms(jww::AsciiPair(line.substr(first, last - first)));
+        return last > first &&
+               jww::OnlyEntityForms(jww::AsciiPair(line.substr(first, last - first)));
     }
 
     // Where the second part begins: at the start of the line after the

@@ -387,8 +387,9 @@ public:
 
 private:
     // Nothing, with nothing written, when no second thread could be had.
-    static std::optional<bool> SendSplit(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves,
-                          std::atomic<bool>& stopped)
+    static std::optional<bool> SendSplit(TJGdata& jg, const Overrides& o,
+                                         std::vector<CurveMember>* curves,
+                                         std::atomic<bool>& stopped)
     {
         const auto cut =
             static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
