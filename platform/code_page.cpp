@@ -150,6 +150,16 @@ bool KeepsAscii(int codePage)
     return keeps;
 }
 
+// Code page 65001 is UTF-8, decoded as a file with the mark is.
+std::u16string DecodeUtf8(std::string_view bytes, CodePageLosses& losses)
+{
+    std::u16string text(bytes.size(), u'\0');
+    Utf8Losses invalid;
+    text.resize(static_cast<std::size_t>(WriteUtf16(bytes, text.data(), invalid) - text.data()));
+    if (invalid.bytes > 0) losses.Add(CodePageLosses{invalid.bytes, invalid.firstOffset}, 0);
+    return text;
+}
+
 }  // namespace
 
 bool AnsiCodePageKeepsAscii()
@@ -176,7 +186,7 @@ bool IsCodePageAvailable(int codePage)
 std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
 {
     const int codePage = AnsiCodePage();
-    if (codePage == kUtf8CodePage) return Utf8ToUtf16(bytes);
+    if (codePage == kUtf8CodePage) return DecodeUtf8(bytes, losses);
     std::u16string text;
     // The decoded text is seldom longer than its bytes; iconv asks for a
     // few units more than it needs.

@@ -32,7 +32,9 @@ StandardInputBuffer::int_type StandardInputBuffer::underflow()
 std::streamsize StandardInputBuffer::xsgetn(char_type* bytes, std::streamsize count)
 {
     std::streamsize taken = std::min<std::streamsize>(egptr() - gptr(), count);
-    std::memcpy(bytes, gptr(), static_cast<std::size_t>(taken));
+    // Before the first read there is no buffer at all, and memcpy from a null
+    // pointer is undefined even for no bytes.
+    if (taken > 0) std::memcpy(bytes, gptr(), static_cast<std::size_t>(taken));
     gbump(static_cast<int>(taken));
     while (taken < count) {
         const std::streamsize got = ReadOrThrow(bytes + taken, count - taken);

@@ -135,12 +135,36 @@ Sequence ReadSequence(const unsigned char* in, const unsigned char* end)
 }
 
 // Decodes the sequence that begins with the non-ASCII byte at `in`; moves
-// `in` past the bytes taken.
-char16_t* DecodeSequence(const unsigned char*& in, const unsigned char* end, char16_t* out)
+// `in` past the bytes taken. A malformed one is told to `invalid` with where
+// it begins and how many bytes it took.
+template <class Invalid>
+char16_t* DecodeSequence(const unsigned char*& in, const unsigned char* end, char16_t* out,
+                         Invalid& invalid)
 {
     const Sequence sequence = ReadSequence(in, end);
+    if (!sequence.valid) invalid(in, sequence.taken);
     in += sequence.taken;
     return PutUtf16(out, sequence.valid ? sequence.codePoint : kReplacement);
+}
+
+template <class Invalid>
+char16_t* DecodeUtf8(std::string_view bytes, char16_t* out, Invalid&& invalid)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in < end) {
+        while (end - in >= kBlock && IsAsciiBlock(in)) {
+            WidenBlock(in, out);
+            in += kBlock;
+            out += kBlock;
+        }
+        if (in == end) break;
+        if (*in < 0x80)
+            *out++ = *in++;
+        else
+            out = DecodeSequence(in, end, out, invalid);
+    }
+    return out;
 }
 
 // A byte that is no part of valid UTF-8 in a name travels as a lone low
@@ -168,21 +192,16 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
 
 char16_t* WriteUtf16(std::string_view bytes, char16_t* out)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = in + bytes.size();
-    while (in < end) {
-        while (end - in >= kBlock && IsAsciiBlock(in)) {
-            WidenBlock(in, out);
-            in += kBlock;
-            out += kBlock;
-        }
-        if (in == end) break;
-        if (*in < 0x80)
-            *out++ = *in++;
-        else
-            out = DecodeSequence(in, end, out);
-    }
-    return out;
+    return DecodeUtf8(bytes, out, [](const unsigned char*, int) {});
+}
+
+char16_t* WriteUtf16(std::string_view bytes, char16_t* out, Utf8Losses& losses)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    return DecodeUtf8(bytes, out, [&losses, begin](const unsigned char* at, int taken) {
+        if (losses.bytes == 0) losses.firstOffset = static_cast<std::size_t>(at - begin);
+        losses.bytes += static_cast<std::size_t>(taken);
+    });
 }
 
 std::size_t CompleteUtf8Length(std::string_view bytes)

@@ -111,6 +111,9 @@ TEST_F(ConvertTest, RefusesBadArgumentsAndWritesNothing)
         {{u"--ansi-codepage", u"cp932", file, o, out}, "code page \"cp932\" is not 1 to 65535"},
         {{u"--ansi-codepage", u"0", file, o, out}, "is not 1 to 65535"},
         {{u"--ansi-codepage", u"12345", file, o, out}, "code page 12345 is not available"},
+        {{u"--threads", u"0", file, o, out}, "threads \"0\" is not 1 to 64"},
+        {{u"--threads", u"65", file, o, out}, "is not 1 to 64"},
+        {{u"--threads", u"two", file, o, out}, "is not 1 to 64"},
         {{file, o}, "option -o needs a value"},
         {{file, file, o, out}, "more than one FILE"},
         {{missing}, "no such file"},
@@ -830,6 +833,35 @@ TEST_F(ConvertTest, WarnsOfBytesThatDidNotDecodeAndCharactersWrittenAsQuestionMa
               std::string::npos)
         << run.err;
     EXPECT_NE(ReadBytes(folder.ExchangePath()).find("\"\x94\x7B\r\n"), std::string::npos);
+}
+
+// Malformed UTF-8 becomes U+FFFD, in a file with the mark as in code page
+// 65001, and is counted as the code page's undecodable bytes are.
+TEST_F(ConvertTest, WarnsOfBytesThatAreNotValidUtf8)
+{
+    // A lone continuation byte in line 3, a cut sequence (2 bytes) and an
+    // overlong form (2 bytes) in line 5.
+    const std::string body =
+        "lc1\r\npt 1 2\r\nch 0 0 3 0 \"a\x80 b\r\nch 0 0 3 0 \"ok\r\n"
+        "ch 0 0 3 0 \"\xE3\x81 \xC0\xAF\r\n";
+    const struct {
+        std::string selection;
+        std::vector<std::u16string> options;
+    } cases[] = {{"\xEF\xBB\xBF" + body, {}}, {body, {u"--ansi-codepage", u"65001"}}};
+    for (const auto& c : cases) {
+        WriteBytes(folder.ExchangePath(), c.selection);
+        std::vector<std::u16string> args = c.options;
+        args.push_back(File());
+        const ConvertRun run = Convert(args);
+        EXPECT_EQ(run.status, kConvertOk) << run.err;
+        EXPECT_NE(run.err.find("warning: 5 bytes are not valid UTF-8 and became U+FFFD (the first "
+                               "in line 3)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("did not decode"), std::string::npos) << run.err;
+    }
+    WriteBytes(folder.ExchangePath(), kSelection);
+    EXPECT_EQ(Convert({File()}).err.find("warning"), std::string::npos);
 }
 
 TEST_F(ConvertTest, AnsiCodePageReadsAndWritesTheSelection)

@@ -71,8 +71,15 @@ done
 (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target k318-messages >/dev/null)
 mapfile -t messages < <("$root/build/native/tools/k318-messages")
 [ ${#messages[@]} -ge 4 ] || fail "only ${#messages[@]} messages from k318-messages"
+# A tab stands for the system's words for a cause, which the guide describes
+# in their place: both parts are then quoted in one line.
 for message in "${messages[@]}"; do
-    grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
+    if [[ $message == *$'\t'* ]]; then
+        grep -F "「${message%%$'\t'*}" "$guide" | grep -qF "${message#*$'\t'}」" ||
+            fail "guide-ja.html does not quote 「${message/$'\t'/…}」"
+    else
+        grep -qF "「$message」" "$guide" || fail "guide-ja.html does not quote 「$message」"
+    fi
 done
 
 grep -qs '^MIT License' "$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"

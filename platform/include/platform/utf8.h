@@ -13,6 +13,14 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 // `bytes` has bytes; returns the end of what was written. A reader that
 // decodes slice after slice into the same room spares clearing it each time.
 char16_t* WriteUtf16(std::string_view bytes, char16_t* out);
+// Where a conversion met malformed UTF-8: how many bytes became U+FFFD, and
+// the offset of the first.
+struct Utf8Losses {
+    std::size_t bytes = 0;
+    std::size_t firstOffset = 0;
+};
+// WriteUtf16 that adds what it could not decode to `losses`.
+char16_t* WriteUtf16(std::string_view bytes, char16_t* out, Utf8Losses& losses);
 std::string Utf16ToUtf8(std::u16string_view text);
 // Utf16ToUtf8 in parts, for callers that put many texts into one buffer:
 // the number of bytes that `text` takes, and the bytes written at `out`,
