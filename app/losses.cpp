@@ -9,10 +9,11 @@
 namespace {
 
 // The name under which each kind code is told; nullptr for the kinds that
-// the answer always carries.
+// the answer always carries. Every kind has its case, so that a kind added
+// to jww::Kind does not compile until it is named here.
 const CliText* NameOf(int32_t kind)
 {
-    switch (kind) {
+    switch (static_cast<jww::Kind>(kind)) {
         case jww::kKindBlock:
             return &kLossBlocks;
         case jww::kKindLine:
@@ -33,9 +34,12 @@ const CliText* NameOf(int32_t kind)
         case jww::kKindSolidO:
         case jww::kKindSolidG:
             return &kLossSolids;
-        default:
-            return nullptr;
+        case jww::kKindRemoved:
+        case jww::kKindPoint:
+        case jww::kKindMark:
+            break;
     }
+    return nullptr;
 }
 
 constexpr std::array kNameOrder = {&kLossBlocks, &kLossLines,      &kLossCircles, &kLossArcs,

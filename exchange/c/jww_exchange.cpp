@@ -125,14 +125,23 @@ int32_t CheckedPosition(const TJGdata& jg, int32_t position)
     return position;
 }
 
+// The C header spells the kind codes and sizes its tables by them: a kind
+// added to the library without them would be read or written past the end.
+static_assert(static_cast<int32_t>(JWW_KIND_SOLIDG) == jww::kKindLast,
+              "the C header's last kind is the library's");
+static_assert(sizeof(jww_answer_report::unwritten) / sizeof(int32_t) == jww::kKindCodes,
+              "a count of unwritten entities for every kind code");
+
 bool IsKind(int32_t kind)
 {
-    return kind >= jww::kKindLine && kind <= jww::kKindSolidG;
+    return kind >= jww::kKindLine && kind <= jww::kKindLast;
 }
 
 void CheckKind(int32_t kind)
 {
-    if (!IsKind(kind)) Refuse("kind " + std::to_string(kind) + " is no kind of record (1 to 15)");
+    if (!IsKind(kind))
+        Refuse("kind " + std::to_string(kind) + " is no kind of record (" +
+               std::to_string(jww::kKindLine) + " to " + std::to_string(jww::kKindLast) + ")");
 }
 
 // Calls visit(record) with record `index` of `kind`, after checking both.
