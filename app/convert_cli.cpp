@@ -6,6 +6,7 @@
 #include "app/say.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "exchange/threads.h"
 #include "exchange/tool.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -28,9 +29,12 @@ constexpr std::string_view kVersion = "k318-convert " K318_VERSION "\n";
 
 constexpr std::u16string_view kStandardStream = u"-";
 
+constexpr int kMostThreads = 64;
+
 struct Options {
     MarkerSettings marker;
     std::optional<int> codePage;
+    unsigned threads = 0;  // 0: the processor's cores
     std::u16string file{jww::kExchangeFileName};
     std::optional<std::u16string> output;
     bool refuseLosses = false;
@@ -127,6 +131,11 @@ Options ParseArguments(const std::vector<std::u16string>& args, const Voice& voi
                 options.codePage = ParseInteger(text, 1, 65535);
                 if (!options.codePage)
                     throw UsageError(voice.Text(kCliBadCodePageNumber, {Utf8(text)}));
+            } else if (arg == u"--threads") {
+                const std::u16string& text = value();
+                const std::optional<int> threads = ParseInteger(text, 1, kMostThreads);
+                if (!threads) throw UsageError(voice.Text(kCliBadThreads, {Utf8(text)}));
+                options.threads = static_cast<unsigned>(*threads);
             } else if (arg == u"-o") {
                 options.output = value();
             } else {
@@ -301,6 +310,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, const V
                               AcceptedScale(options.marker.scaleText, voice),
                               options.marker.restyle};
     if (options.codePage) UseCodePage(*options.codePage, voice);
+    jww::SetThreadCount(options.threads);
     const platform::TextLossTally tally;
     TJGdata jg;
     jg.OpenTempText(ReadSelection(options.file, in, voice).view());

@@ -17,6 +17,17 @@ if(K318_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(K318_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
+endif()
+
+# The races that threads could run into show only where they run: these
+# builds take the path of a large file on every input.
+if(K318_SMALL_PARALLEL_WORK)
+    add_compile_definitions(JWW_SMALL_PARALLEL_WORK)
+endif()
+
 # Coverage for libFuzzer in every library that the fuzzers reach.
 if(K318_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)

@@ -9,12 +9,14 @@
 #include <iterator>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
 #include "format.h"
 #include "growth.h"
 #include "line_forms.h"
+#include "parallel.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "tokenizer.h"
@@ -253,12 +255,12 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
     return true;
 }
 
-EntityEstimate EstimateEntities(std::string_view bytes)
+// The text of a file after its mark (which would hide the first line's
+// word), or a part of it that begins in dimension mode or not.
+EntityEstimate EstimateEntities(std::string_view bytes, bool dimensionMode = false)
 {
-    // The UTF-8 mark would hide the first line's word.
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
     EntityEstimate estimate;
+    estimate.dimensionMode = dimensionMode;
     for (std::size_t begin = 0; begin < bytes.size();) {
         const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());
         std::string_view line = bytes.substr(begin, end - begin);
@@ -285,15 +287,69 @@ void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 
 // ---- Line forms ----------------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t kKindCodes = jww::kKindSolidG + 1;
+
+// The array of kind `kind` in `jg`, of the type of `like`.
+template <class Store, class Array>
+auto& KindArray(Store& jg, int32_t kind, const Array&)
+{
+    using Found = std::conditional_t<std::is_const_v<Store>, const Array, Array>;
+    Found* found = nullptr;
+    jww::VisitKind(jg, kind, [&](const int32_t&, auto& array, auto) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(array)>, Array>) found = &array;
+    });
+    return *found;
+}
+
+int32_t& KindCount(TJGdata& jg, int32_t kind)
+{
+    int32_t* found = nullptr;
+    jww::VisitKind(jg, kind, [&](int32_t& count, auto&, auto) { found = &count; });
+    return *found;
+}
+
+// Where the records of one part of a file read by two threads go: each
+// kind into a window of the store's array, which holds the part's estimate
+// of records from `from` on, and past the window's end into the array of
+// `spill`. The first part's window ends where the second part's begins.
+struct PartPlace {
+    TJGdata* store = nullptr;
+    TJGdata* spill = nullptr;
+    std::array<std::size_t, kKindCodes> from{};
+    std::array<std::size_t, kKindCodes> room{};
+    std::array<int32_t, kKindCodes>
+        firstCount{};  // the reading store's count where the part begins
+};
+
+}  // namespace
+
 class TJGdata::LineReader {
 public:
     // Applies the line at the start of `text`, which ends before its first CR
     // or LF, and returns its length; `tokens` is scratch storage kept from
     // line to line.
-    static std::size_t ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens);
+    // kStateOnly changes only the reader's state and the settings, as the
+    // line would, and adds no entity: where a second thread begins to read a
+    // later part of the file.
+    enum class Mode { kWhole, kStateOnly };
+    static std::size_t ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens,
+                                 Mode mode, const PartPlace* place);
+    // Applies every line of a slice of whole lines.
+    static void ParseSlice(TJGdata& jg, std::u16string_view slice, TokenList& tokens, Mode mode,
+                           const PartPlace* place);
 
 private:
-    LineReader(TJGdata& jg, const TokenList& tokens) : jg_(jg), t_(tokens), n_(tokens.size()) {}
+    LineReader(TJGdata& jg, const TokenList& tokens, Mode mode, const PartPlace* place)
+        : jg_(jg), t_(tokens), n_(tokens.size()), mode_(mode), place_(place)
+    {
+    }
+
+    // A new record of kind `yn`, in the store's `array` or where the part's
+    // place says.
+    template <class Record>
+    Record& Append(int32_t yn, int32_t& count, std::vector<Record>& array);
 
     // Applies the first line form that fits token 0 and the token count.
     void Apply();
@@ -370,6 +426,8 @@ private:
     TJGdata& jg_;
     const TokenList& t_;
     const int32_t n_;
+    const Mode mode_;
+    const PartPlace* place_;    // nullptr: the whole file, into the store's arrays
     std::u16string_view rest_;  // token 0 after the matched keyword
 };
 
@@ -400,7 +458,25 @@ void TJGdata::LineReader::Apply()
     const jww::LineForm* form = jww::FormOf(t_);
     if (!form) return;
     rest_ = t_[0].substr(form->keyword.size());
-    (this->*kReads[static_cast<std::size_t>(form->read)])(form->arg);
+    if (mode_ == Mode::kStateOnly && IsEntityWord(*form))
+        EntityDone();
+    else
+        (this->*kReads[static_cast<std::size_t>(form->read)])(form->arg);
+}
+
+template <class Record>
+Record& TJGdata::LineReader::Append(int32_t yn, int32_t& count, std::vector<Record>& array)
+{
+    if (place_ == nullptr) return jg_.AppendEntity(yn, count, array);
+    const auto kind = static_cast<std::size_t>(yn);
+    const auto inPart = static_cast<std::size_t>(count - place_->firstCount[kind]);
+    jg_.AddEntNo(yn, count++);
+    Record& record =
+        inPart < place_->room[kind]
+            ? KindArray(*place_->store, yn, array)[place_->from[kind] + inPart]
+            : GrowByOne(KindCount(*place_->spill, yn), KindArray(*place_->spill, yn, array));
+    jg_.GetWorkAttr(record.att);
+    return record;
 }
 
 void TJGdata::LineReader::Reals(int32_t first, std::initializer_list<double*> targets) const
@@ -663,14 +739,14 @@ void TJGdata::LineReader::EntityDone()
 
 void TJGdata::LineReader::Circle(int32_t)
 {
-    TJwwEntCircle& circle = jg_.AppendEntity(jww::kKindCircle, jg_.EntCircN, jg_.EntCirc);
+    TJwwEntCircle& circle = Append(jww::kKindCircle, jg_.EntCircN, jg_.EntCirc);
     Reals(1, {&circle.cx, &circle.cy, &circle.cr});
     EntityDone();
 }
 
 void TJGdata::LineReader::Arc(int32_t)
 {
-    TJwwEntArc& arc = jg_.AppendEntity(jww::kKindArc, jg_.EntArcN, jg_.EntArc);
+    TJwwEntArc& arc = Append(jww::kKindArc, jg_.EntArcN, jg_.EntArc);
     Reals(1, {&arc.cx, &arc.cy, &arc.cr, &arc.sa, &arc.ea, &arc.he, &arc.ka});
     EntityDone();
 }
@@ -680,20 +756,20 @@ void TJGdata::LineReader::Arc(int32_t)
 void TJGdata::LineReader::Text(int32_t code)
 {
     if (code == kDimensionTextCode && jg_.w_DimFl) {
-        TJwwEntDim& dim = jg_.AppendEntity(jww::kKindDim, jg_.EntDimN, jg_.EntDim);
+        TJwwEntDim& dim = Append(jww::kKindDim, jg_.EntDimN, jg_.EntDim);
         dim.lin = jg_.EntSunLine;
         dim.lin.CrvNo = 0;
         dim.txt.att = dim.att;
         FillText(dim.txt, code);
     } else {
-        FillText(jg_.AppendEntity(jww::kKindText, jg_.EntTextN, jg_.EntText), code);
+        FillText(Append(jww::kKindText, jg_.EntTextN, jg_.EntText), code);
     }
     EntityDone();
 }
 
 void TJGdata::LineReader::Point(int32_t)
 {
-    TJwwEntPnt& point = jg_.AppendEntity(jww::kKindPoint, jg_.EntPntN, jg_.EntPnt);
+    TJwwEntPnt& point = Append(jww::kKindPoint, jg_.EntPntN, jg_.EntPnt);
     point.att.Col = jg_.w_PtCol;
     Reals(1, {&point.px, &point.py});
     EntityDone();
@@ -701,7 +777,7 @@ void TJGdata::LineReader::Point(int32_t)
 
 void TJGdata::LineReader::Mark(int32_t)
 {
-    TJwwEntMark& mark = jg_.AppendEntity(jww::kKindMark, jg_.EntMarkN, jg_.EntMark);
+    TJwwEntMark& mark = Append(jww::kKindMark, jg_.EntMarkN, jg_.EntMark);
     mark.att.Col = jg_.w_PtCol;
     Reals(1, {&mark.px, &mark.py, &mark.bai, &mark.ang});
     mark.cod = Int(5);
@@ -710,7 +786,7 @@ void TJGdata::LineReader::Mark(int32_t)
 
 void TJGdata::LineReader::Block(int32_t)
 {
-    TJwwEntBlk& block = jg_.AppendEntity(jww::kKindBlock, jg_.EntBlkN, jg_.EntBlk);
+    TJwwEntBlk& block = Append(jww::kKindBlock, jg_.EntBlkN, jg_.EntBlk);
     Reals(1, {&block.px, &block.py});
     block.nam = t_[3];
     EntityDone();
@@ -732,16 +808,16 @@ void TJGdata::LineReader::AppendSolid(const SolidCorners& c)
 {
     const auto& p = c.at;
     if (c.count == 2) {
-        TJwwEntSld2& s = jg_.AppendEntity(jww::kKindSolid2, jg_.EntSld2N, jg_.EntSld2);
+        TJwwEntSld2& s = Append(jww::kKindSolid2, jg_.EntSld2N, jg_.EntSld2);
         s.Color = jg_.w_SlCol;
         s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
     } else if (c.count == 3) {
-        TJwwEntSld3& s = jg_.AppendEntity(jww::kKindSolid3, jg_.EntSld3N, jg_.EntSld3);
+        TJwwEntSld3& s = Append(jww::kKindSolid3, jg_.EntSld3N, jg_.EntSld3);
         s.Color = jg_.w_SlCol;
         s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
         s.x3 = p[2].x, s.y3 = p[2].y;
     } else {
-        TJwwEntSld4& s = jg_.AppendEntity(jww::kKindSolid4, jg_.EntSld4N, jg_.EntSld4);
+        TJwwEntSld4& s = Append(jww::kKindSolid4, jg_.EntSld4N, jg_.EntSld4);
         s.Color = jg_.w_SlCol;
         s.x1 = p[0].x, s.y1 = p[0].y, s.x2 = p[1].x, s.y2 = p[1].y;
         s.x3 = p[2].x, s.y3 = p[2].y, s.x4 = p[3].x, s.y4 = p[3].y;
@@ -752,7 +828,7 @@ template <class Record>
 Record& TJGdata::LineReader::AppendCircularSolid(int32_t kind, int32_t& count,
                                                  std::vector<Record>& array)
 {
-    Record& solid = jg_.AppendEntity(kind, count, array);
+    Record& solid = Append(kind, count, array);
     solid.Color = jg_.w_SlCol;
     Reals(1, {&solid.cx, &solid.cy, &solid.cr, &solid.he, &solid.ka, &solid.sa, &solid.da});
     return solid;
@@ -790,8 +866,8 @@ void TJGdata::LineReader::Segment(int32_t)
     if (jg_.w_DimFl) {
         jg_.GetWorkAttr(jg_.EntSunLine.att);
         FillSegment(jg_.EntSunLine, 0);
-    } else {
-        FillSegment(jg_.AppendEntity(jww::kKindLine, jg_.EntLineN, jg_.EntLine),
+    } else if (mode_ == Mode::kWhole) {
+        FillSegment(Append(jww::kKindLine, jg_.EntLineN, jg_.EntLine),
                     jg_.w_CrvFl ? jg_.w_CrvNo : 0);
     }
     jg_.w_Attr = 0;
@@ -806,11 +882,20 @@ void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 
 // ---- Loading ---------------------------------------------------------------------
 
-std::size_t TJGdata::LineReader::ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens)
+std::size_t TJGdata::LineReader::ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens,
+                                           Mode mode, const PartPlace* place)
 {
     const std::size_t length = tokens.Split(text);
-    if (tokens.size() > 0) LineReader(jg, tokens).Apply();
+    if (tokens.size() > 0) LineReader(jg, tokens, mode, place).Apply();
     return length;
+}
+
+void TJGdata::LineReader::ParseSlice(TJGdata& jg, std::u16string_view slice, TokenList& tokens,
+                                     Mode mode, const PartPlace* place)
+{
+    for (std::size_t at = 0; at < slice.size();)
+        at = platform::NextLineStart(slice,
+                                     at + ParseLine(jg, slice.substr(at), tokens, mode, place));
 }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn)
@@ -824,17 +909,163 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
     return true;
 }
 
+// A large file in two parts, each read by a thread of its own. This thread
+// reads the first part into the store. The second thread reads the first
+// part's lines for the state that they leave behind alone, which is the
+// reader's state where the second part begins, and then reads the second
+// part into a store of its own. Its records follow the first part's and its
+// state is the store's after the whole file: the store is what one thread
+// would have read.
+class TJGdata::SplitReader {
+public:
+    using Mode = LineReader::Mode;
+
+    // False, with nothing read, when the file does not split or the store
+    // holds records beyond its counts: then one thread reads it.
+    static bool Read(TJGdata& jg, std::string_view text, bool utf8)
+    {
+        const std::size_t cut = Cut(text);
+        if (cut == 0 || !CountsAreLengths(jg)) return false;
+        const EntityEstimate first = EstimateEntities(text.substr(0, cut));
+        const EntityEstimate second = EstimateEntities(text.substr(cut), first.dimensionMode);
+        TJGdata later, earlySpill, laterSpill;
+        later.CopyStateFrom(jg);
+        const PartPlace early = MakeRoom(jg, first, second, earlySpill);
+        PartPlace late = early;
+        late.spill = &laterSpill;
+        late.firstCount = {};
+        for (std::size_t kind = 0; kind < kKindCodes; ++kind) {
+            late.from[kind] += early.room[kind];
+            late.room[kind] = second.byKind[kind];
+        }
+        later.EntNo.reserve(second.entities);
+        platform::TextLosses laterLosses;
+        jww::RunTogether([&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
+                         [&] {
+                             // The first part's losses are the other thread's to count.
+                             ReadPart(later, text.substr(0, cut), utf8, 0, Mode::kStateOnly,
+                                      nullptr);
+                             const platform::TextLossTally tally;
+                             ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
+                             laterLosses = tally.losses();
+                         });
+        Join(jg, early, earlySpill, later, late, laterSpill);
+        platform::TallyLater(laterLosses);
+        return true;
+    }
+
+private:
+    static void ReadPart(TJGdata& jg, std::string_view text, bool utf8, std::size_t begin,
+                         Mode mode, const PartPlace* place)
+    {
+        TokenList tokens;
+        platform::DecodeTextPart(text, utf8, begin, [&](std::u16string_view slice) {
+            LineReader::ParseSlice(jg, slice, tokens, mode, place);
+        });
+    }
+
+    // Where the second part begins: at the start of the line after the
+    // tuned share of the file; 0 when no line begins there.
+    static std::size_t Cut(std::string_view text)
+    {
+        const auto near = static_cast<std::size_t>(static_cast<double>(text.size()) *
+                                                   std::clamp(jww::Tuning().readCut, 0.0, 1.0));
+        const std::size_t lineEnd = text.find('\n', std::min(near, text.size()));
+        if (lineEnd == std::string_view::npos || lineEnd + 1 == text.size()) return 0;
+        return lineEnd + 1;
+    }
+
+    // Whether every array holds just as many records as its count says, so
+    // that the parts' records can follow them.
+    static bool CountsAreLengths(const TJGdata& jg)
+    {
+        bool fits = jg.EntN >= 0 && jg.EntNo.size() == static_cast<std::size_t>(jg.EntN);
+        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind)
+            jww::VisitKind(jg, kind, [&](int32_t count, const auto& array, auto) {
+                fits = fits && count >= 0 && array.size() == static_cast<std::size_t>(count);
+            });
+        return fits;
+    }
+
+    // Makes every array of `jg` long enough for both parts' estimates, so
+    // that each thread fills a window of its own and neither array moves;
+    // returns the first part's place. What a window leaves unfilled, where
+    // the estimate was too high, is closed when the parts join.
+    static PartPlace MakeRoom(TJGdata& jg, const EntityEstimate& first,
+                              const EntityEstimate& second, TJGdata& spill)
+    {
+        PartPlace place{&jg, &spill, {}, {}, {}};
+        jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities);
+        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
+            const auto k = static_cast<std::size_t>(kind);
+            jww::VisitKind(jg, kind, [&](int32_t count, auto& array, auto) {
+                place.from[k] = array.size();
+                place.room[k] = first.byKind[k];
+                place.firstCount[k] = count;
+                array.resize(array.size() + first.byKind[k] + second.byKind[k]);
+            });
+        }
+        return place;
+    }
+
+    // Closes the gap between the parts' records and puts what went past a
+    // window after the window's records, kind by kind; then follows the
+    // first part's order list with the second's, its numbers raised by the
+    // first part's counts; then takes the state after the whole file.
+    static void Join(TJGdata& jg, const PartPlace& early, TJGdata& earlySpill, TJGdata& later,
+                     const PartPlace& late, TJGdata& laterSpill)
+    {
+        std::array<int32_t, kKindCodes> before{};
+        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
+            const auto k = static_cast<std::size_t>(kind);
+            jww::VisitKind(jg, kind, [&](int32_t& count, auto& array, auto) {
+                const auto firstInPart = static_cast<std::size_t>(count - early.firstCount[k]);
+                const auto secondInPart = static_cast<std::size_t>(KindCount(later, kind));
+                const std::size_t firstKept = std::min(firstInPart, early.room[k]);
+                const std::size_t secondKept = std::min(secondInPart, late.room[k]);
+                const auto at = [&array](std::size_t i) {
+                    return array.begin() + static_cast<std::ptrdiff_t>(i);
+                };
+                // Only across a gap: a string moved onto itself may lose its text.
+                if (firstKept < early.room[k])
+                    std::move(at(late.from[k]), at(late.from[k] + secondKept),
+                              at(early.from[k] + firstKept));
+                array.resize(early.from[k] + firstKept + secondKept);
+                auto& firstSpill = KindArray(earlySpill, kind, array);
+                array.insert(at(early.from[k] + firstKept),
+                             std::make_move_iterator(firstSpill.begin()),
+                             std::make_move_iterator(firstSpill.end()));
+                auto& secondSpill = KindArray(laterSpill, kind, array);
+                array.insert(array.end(), std::make_move_iterator(secondSpill.begin()),
+                             std::make_move_iterator(secondSpill.end()));
+                before[k] = count;
+                count += static_cast<int32_t>(secondInPart);
+            });
+        }
+        for (const TJwwEntNo& entry : later.EntNo)
+            jg.EntNo.push_back({entry.yn, entry.no + before[static_cast<std::size_t>(entry.yn)]});
+        jg.EntN = static_cast<int32_t>(jg.EntNo.size());
+        jg.CopyStateFrom(later);
+    }
+};
+
 void TJGdata::OpenTempText(std::string_view bytes)
 {
-    ReserveForEntities(*this, EstimateEntities(bytes));
     const platform::TextLossTally tally;
-    TokenList tokens;
-    const platform::TextEncoding encoding =
+    const platform::TextEncoding encoding = platform::EncodingByMark(bytes);
+    const bool utf8 = encoding == platform::TextEncoding::Utf8;
+    const std::string_view text = platform::TextAfterMark(bytes);
+    const bool wide =
+        encoding == platform::TextEncoding::Utf16LE || encoding == platform::TextEncoding::Utf16BE;
+    const bool split = !wide && jww::ShareWork(text.size(), jww::Tuning().readBytes) &&
+                       SplitReader::Read(*this, text, utf8);
+    if (!split) {
+        ReserveForEntities(*this, EstimateEntities(text));
+        TokenList tokens;
         platform::DecodeTextSlices(bytes, [&](std::u16string_view slice) {
-            for (std::size_t at = 0; at < slice.size();)
-                at = platform::NextLineStart(
-                    slice, at + LineReader::ParseLine(*this, slice.substr(at), tokens));
+            LineReader::ParseSlice(*this, slice, tokens, LineReader::Mode::kWhole, nullptr);
         });
-    MojiCode = encoding == platform::TextEncoding::Utf8;
+    }
+    MojiCode = utf8;
     Undecoded = {tally.losses().undecodedBytes, tally.losses().firstUndecodedLine};
 }

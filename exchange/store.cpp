@@ -74,6 +74,76 @@ void TJGdata::DataFree()
     Release(t_PLine);
 }
 
+void TJGdata::CopyStateFrom(const TJGdata& other)
+{
+    w_FlgLGrp = other.w_FlgLGrp;
+    w_FlgLay = other.w_FlgLay;
+    w_FlgCol = other.w_FlgCol;
+    w_FlgLtp = other.w_FlgLtp;
+    w_FlgWid = other.w_FlgWid;
+    w_FlgMjs = other.w_FlgMjs;
+    w_FlgMbs = other.w_FlgMbs;
+    w_FlgFont = other.w_FlgFont;
+    w_FlgPCol = other.w_FlgPCol;
+    w_FlgSCol = other.w_FlgSCol;
+    w_IPNo = other.w_IPNo;
+    w_LGrp = other.w_LGrp;
+    w_Lay = other.w_Lay;
+    w_Col = other.w_Col;
+    w_Ltp = other.w_Ltp;
+    w_Wid = other.w_Wid;
+    w_Mjs = other.w_Mjs;
+    w_MjsW = other.w_MjsW;
+    w_MjsH = other.w_MjsH;
+    w_MjsD = other.w_MjsD;
+    w_MjsC = other.w_MjsC;
+    w_Mbs = other.w_Mbs;
+    w_Font = other.w_Font;
+    w_Attr = other.w_Attr;
+    w_CrvNo = other.w_CrvNo;
+    w_CrvFl = other.w_CrvFl;
+    w_DimFl = other.w_DimFl;
+    w_PtCol = other.w_PtCol;
+    w_SlCol = other.w_SlCol;
+
+    MojiCode = other.MojiCode;
+    Jikukaku = other.Jikukaku;
+    ZumenFile = other.ZumenFile;
+    LGrpScale = other.LGrpScale;
+    ZumenXsize = other.ZumenXsize;
+    ZumenYsize = other.ZumenYsize;
+    Mojisyu = other.Mojisyu;
+    RGB = other.RGB;
+    Zusun = other.Zusun;
+    AreaX1 = other.AreaX1;
+    AreaY1 = other.AreaY1;
+    AreaX2 = other.AreaX2;
+    AreaY2 = other.AreaY2;
+
+    CurLGrp = other.CurLGrp;
+    CurLay = other.CurLay;
+    CurCol = other.CurCol;
+    CurLtp = other.CurLtp;
+    CurWid = other.CurWid;
+    CurMjs = other.CurMjs;
+    CurMjsW = other.CurMjsW;
+    CurMjsH = other.CurMjsH;
+    CurMjsD = other.CurMjsD;
+    CurMjsC = other.CurMjsC;
+    CurFont = other.CurFont;
+
+    IPoints = other.IPoints;
+    IPointN = other.IPointN;
+    WidF = other.WidF;
+    LGrpStat = other.LGrpStat;
+    LGrpName = other.LGrpName;
+    LayStat = other.LayStat;
+    LayName = other.LayName;
+    EntSunLine = other.EntSunLine;
+    aCol = other.aCol;
+    aSCol = other.aSCol;
+}
+
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2)
 {
     a1 = a2;

@@ -4,10 +4,17 @@
 #include "exchange/jww_gaibu.h"
 #include "exchange/visit.h"
 #include "format.h"
+#include "parallel.h"
 #include "util/my_func.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <utility>
 #include <vector>
+
+using jww::RunTogether;
+using jww::ShareWork;
 
 namespace {
 
@@ -39,13 +46,8 @@ struct CurveMember {
     friend auto operator<=>(const CurveMember&, const CurveMember&) = default;
 };
 
-constexpr int32_t kEscTestInterval = 100;
-
 // Esc is polled only now and then: the keyboard state costs a system call.
-bool AbortRequested(int32_t position)
-{
-    return position % kEscTestInterval == 0 && EscPressed();
-}
+constexpr int32_t kEscTestInterval = 100;
 
 // The curve number of the entity behind `entry`: 0 for anything but a line
 // of a curve.
@@ -127,10 +129,16 @@ void SendSolidAttributes(TJGdata& jg, const TJwwEntAttr& att, int32_t color, Sol
 
 // ---- Emitters, one per kind
 
-void SendEntLine(TJGdata& jg, const TJwwEntLine& e, const Overrides& o)
+// A second thread that writes a later part of the list first brings its
+// writer to the state in which the part begins: it passes through the
+// earlier entries with their attribute commands alone, which change that
+// state, and leaves out their entity commands, which do not.
+enum class Pass { kWhole, kAttributesOnly };
+
+void SendEntLine(TJGdata& jg, const TJwwEntLine& e, const Overrides& o, Pass pass)
 {
     SendLineAttributes(jg, e.att, o);
-    jg.S_Line(e.x1, e.y1, e.x2, e.y2);
+    if (pass == Pass::kWhole) jg.S_Line(e.x1, e.y1, e.x2, e.y2);
 }
 
 // A line of the curve `openCurve` (0 = none open yet); the curve ends after
@@ -156,39 +164,39 @@ void SendEntLineP(TJGdata& jg, const TJwwEntLine& e, int32_t p, int32_t& openCur
     openCurve = 0;
 }
 
-void SendEntCirc(TJGdata& jg, const TJwwEntCircle& e, const Overrides& o)
+void SendEntCirc(TJGdata& jg, const TJwwEntCircle& e, const Overrides& o, Pass pass)
 {
     SendLineAttributes(jg, e.att, o);
-    jg.S_Circle(e.cx, e.cy, e.cr);
+    if (pass == Pass::kWhole) jg.S_Circle(e.cx, e.cy, e.cr);
 }
 
-void SendEntArc(TJGdata& jg, const TJwwEntArc& e, const Overrides& o)
+void SendEntArc(TJGdata& jg, const TJwwEntArc& e, const Overrides& o, Pass pass)
 {
     SendLineAttributes(jg, e.att, o);
-    jg.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+    if (pass == Pass::kWhole) jg.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
 }
 
-void SendEntText(TJGdata& jg, const TJwwEntText& e, const Overrides& o)
+void SendEntText(TJGdata& jg, const TJwwEntText& e, const Overrides& o, Pass pass)
 {
     SendLayers(jg, e.att, o);
     SendTextStyle(jg, e, o);
     jg.S_Attr(e.att.Attr);
-    jg.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+    if (pass == Pass::kWhole) jg.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
 }
 
-void SendEntPnt(TJGdata& jg, const TJwwEntPnt& e, const Overrides& o)
+void SendEntPnt(TJGdata& jg, const TJwwEntPnt& e, const Overrides& o, Pass pass)
 {
     SendPointAttributes(jg, e.att, o);
-    jg.S_Ten(e.px, e.py);
+    if (pass == Pass::kWhole) jg.S_Ten(e.px, e.py);
 }
 
-void SendEntMark(TJGdata& jg, const TJwwEntMark& e, const Overrides& o)
+void SendEntMark(TJGdata& jg, const TJwwEntMark& e, const Overrides& o, Pass pass)
 {
     SendPointAttributes(jg, e.att, o);
-    jg.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+    if (pass == Pass::kWhole) jg.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
 }
 
-void SendEntDim(TJGdata& jg, const TJwwEntDim& e, const Overrides& o)
+void SendEntDim(TJGdata& jg, const TJwwEntDim& e, const Overrides& o, Pass pass)
 {
     // The dimension's own attributes place it; its line and its text keep
     // the pen and the text style of their own.
@@ -196,79 +204,84 @@ void SendEntDim(TJGdata& jg, const TJwwEntDim& e, const Overrides& o)
     SendPen(jg, e.lin.att, o);
     SendTextStyle(jg, e.txt, o);
     jg.S_Attr(e.att.Attr);
-    jg.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
-             e.txt.st);
+    if (pass == Pass::kWhole) {
+        jg.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
+                 e.txt.st);
+    }
 }
 
-void SendEntSld2(TJGdata& jg, const TJwwEntSld2& e, const Overrides& o)
+void SendEntSld2(TJGdata& jg, const TJwwEntSld2& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kWritten, o);
-    jg.S_Solid2(e.x1, e.y1, e.x2, e.y2);
+    if (pass == Pass::kWhole) jg.S_Solid2(e.x1, e.y1, e.x2, e.y2);
 }
 
-void SendEntSld3(TJGdata& jg, const TJwwEntSld3& e, const Overrides& o)
+void SendEntSld3(TJGdata& jg, const TJwwEntSld3& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    jg.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+    if (pass == Pass::kWhole) jg.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
 }
 
-void SendEntSld4(TJGdata& jg, const TJwwEntSld4& e, const Overrides& o)
+void SendEntSld4(TJGdata& jg, const TJwwEntSld4& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    jg.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+    if (pass == Pass::kWhole) jg.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
 }
 
-void SendEntSldC(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o)
+void SendEntSldC(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    jg.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+    if (pass == Pass::kWhole) jg.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
-void SendEntSldE(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o)
+void SendEntSldE(TJGdata& jg, const TJwwEntSldC& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kWritten, o);
-    jg.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+    if (pass == Pass::kWhole) jg.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
 }
 
-void SendEntSldO(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o)
+void SendEntSldO(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    jg.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+    if (pass == Pass::kWhole) jg.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
-void SendEntSldG(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o)
+void SendEntSldG(TJGdata& jg, const TJwwEntSldD& e, const Overrides& o, Pass pass)
 {
     SendSolidAttributes(jg, e.att, e.Color, SolidWidth::kNone, o);
-    jg.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+    if (pass == Pass::kWhole) jg.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
 }
 
 // Block insertions stay in the store: the answer has no line for them.
-void SendEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o)
+// `source` holds the entry's record; `jg` writes it, and may be another
+// thread's store.
+void SendEntry(const TJGdata& source, TJGdata& jg, const TJwwEntNo& entry, const Overrides& o,
+               Pass pass)
 {
-    jww::VisitEntry(jg, entry,
+    jww::VisitEntry(source, entry,
                     jww::Overloaded{
-                        [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o); },
-                        [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o); },
-                        [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o); },
-                        [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o); },
-                        [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o); },
-                        [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o); },
-                        [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o); },
+                        [&](const TJwwEntLine& e, auto) { SendEntLine(jg, e, o, pass); },
+                        [&](const TJwwEntCircle& e, auto) { SendEntCirc(jg, e, o, pass); },
+                        [&](const TJwwEntArc& e, auto) { SendEntArc(jg, e, o, pass); },
+                        [&](const TJwwEntText& e, auto) { SendEntText(jg, e, o, pass); },
+                        [&](const TJwwEntPnt& e, auto) { SendEntPnt(jg, e, o, pass); },
+                        [&](const TJwwEntMark& e, auto) { SendEntMark(jg, e, o, pass); },
+                        [&](const TJwwEntDim& e, auto) { SendEntDim(jg, e, o, pass); },
                         [](const TJwwEntBlk&, auto) {},
-                        [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o); },
-                        [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o); },
-                        [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o); },
+                        [&](const TJwwEntSld2& e, auto) { SendEntSld2(jg, e, o, pass); },
+                        [&](const TJwwEntSld3& e, auto) { SendEntSld3(jg, e, o, pass); },
+                        [&](const TJwwEntSld4& e, auto) { SendEntSld4(jg, e, o, pass); },
                         [&](const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidC>) {
-                            SendEntSldC(jg, e, o);
+                            SendEntSldC(jg, e, o, pass);
                         },
                         [&](const TJwwEntSldC& e, jww::KindConstant<jww::kKindSolidE>) {
-                            SendEntSldE(jg, e, o);
+                            SendEntSldE(jg, e, o, pass);
                         },
                         [&](const TJwwEntSldD& e, jww::KindConstant<jww::kKindSolidO>) {
-                            SendEntSldO(jg, e, o);
+                            SendEntSldO(jg, e, o, pass);
                         },
                         [&](const TJwwEntSldD& e, jww::KindConstant<jww::kKindSolidG>) {
-                            SendEntSldG(jg, e, o);
+                            SendEntSldG(jg, e, o, pass);
                         },
                     });
 }
@@ -305,20 +318,117 @@ void RestoreCurrentLayer(TJGdata& jg)
     jg.S_Lay(jg.CurLay);
 }
 
+// A part of the order list, from `begin` up to `end`.
+struct Span {
+    int32_t begin, end;
+};
+
+// Tells a pass over the list when to stop early: the thread that polls the
+// Esc key, before every hundredth entry of the whole list, tells the other.
+class Stop {
+public:
+    Stop(std::atomic<bool>& stopped, bool pollsKey) : stopped_(stopped), pollsKey_(pollsKey) {}
+    bool Requested(int32_t position)
+    {
+        if (position % kEscTestInterval != 0) return false;
+        if (!pollsKey_) return stopped_.load(std::memory_order_relaxed);
+        if (!EscPressed()) return false;
+        stopped_.store(true, std::memory_order_relaxed);
+        return true;
+    }
+
+private:
+    std::atomic<bool>& stopped_;
+    bool pollsKey_;
+};
+
+// Sends the entries of `span` from `source` through `jg`; with `curves`,
+// the lines of curves are gathered there for the grouped output instead.
+// False when it was stopped.
+bool SendEntries(const TJGdata& source, TJGdata& jg, Span span, const Overrides& o, Pass pass,
+                 std::vector<CurveMember>* curves, Stop& stop)
+{
+    for (int32_t i = span.begin; i < span.end; ++i) {
+        if (stop.Requested(i)) return false;
+        const TJwwEntNo& entry = source.EntNo[static_cast<std::size_t>(i)];
+        if (curves != nullptr) {
+            if (const int32_t curve = CurveOf(source, entry); curve > 0) {
+                curves->push_back({curve, i});
+                continue;
+            }
+        }
+        SendEntry(source, jg, entry, o, pass);
+    }
+    return true;
+}
+
 }  // namespace
+
+// The list in two parts: a second thread writes the first part into a store
+// of its own, while this one passes through that part with the attribute
+// commands alone and then writes the second part. The first part's lines
+// go before the second's, and the whole answer is what one thread writes.
+class TJGdata::ListOutput {
+public:
+    // The entries of the whole list, on two threads where the list is long
+    // and the buffer's count is its own; false when Esc stopped it.
+    static bool Send(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves)
+    {
+        std::atomic<bool> stopped{false};
+        const bool countIsOwn =
+            jg.t_MemN >= 0 && static_cast<std::size_t>(jg.t_MemN) == jg.t_Mem.size();
+        if (countIsOwn &&
+            ShareWork(static_cast<std::size_t>(std::max(jg.EntN, 0)), jww::Tuning().outputEntities))
+            return SendSplit(jg, o, curves, stopped);
+        Stop stop(stopped, true);
+        return SendEntries(jg, jg, {0, jg.EntN}, o, Pass::kWhole, curves, stop);
+    }
+
+private:
+    static bool SendSplit(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves,
+                          std::atomic<bool>& stopped)
+    {
+        const auto cut =
+            static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
+        const Span first{0, cut};
+        const Span second{first.end, jg.EntN};
+        TJGdata writer;
+        writer.CopyStateFrom(jg);
+        jww::TextLines before = std::exchange(jg.t_Mem, jww::TextLines());
+        jg.t_MemN = 0;
+        bool sent = true;
+        std::vector<CurveMember> passedOver;
+        RunTogether(
+            [&] {
+                Stop stop(stopped, true);
+                try {
+                    sent = SendEntries(jg, jg, first, o, Pass::kAttributesOnly, curves, stop);
+                    jg.StopJwwGaibu();
+                    if (sent) sent = SendEntries(jg, jg, second, o, Pass::kWhole, curves, stop);
+                } catch (...) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    throw;
+                }
+            },
+            [&] {
+                Stop stop(stopped, false);
+                SendEntries(jg, writer, first, o, Pass::kWhole, curves ? &passedOver : nullptr,
+                            stop);
+            });
+        before.Append(std::move(writer.t_Mem));
+        before.Append(std::move(jg.t_Mem));
+        jg.t_Mem = std::move(before);
+        jg.t_MemN = static_cast<int32_t>(jg.t_Mem.size());
+        return sent;
+    }
+};
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8)
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     if (Zusun) SendMem(keyword::kDrawingScale);
-    for (int32_t i = 0; i < EntN; ++i) {
-        if (AbortRequested(i)) {
-            StopJwwGaibu();
-            break;
-        }
-        SendEntry(*this, EntNo[static_cast<std::size_t>(i)], o);
-    }
+    if (!ListOutput::Send(*this, o, nullptr)) StopJwwGaibu();
     RestoreCurrentLayer(*this);
 }
 
@@ -327,21 +437,8 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
 {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     if (Zusun) SendMem(keyword::kDrawingScale);
-
     std::vector<CurveMember> curveLines;
-    bool aborted = false;
-    for (int32_t i = 0; i < EntN; ++i) {
-        if (AbortRequested(i)) {
-            aborted = true;
-            break;
-        }
-        const TJwwEntNo& entry = EntNo[static_cast<std::size_t>(i)];
-        if (const int32_t curve = CurveOf(*this, entry); curve > 0)
-            curveLines.push_back({curve, i});
-        else
-            SendEntry(*this, entry, o);
-    }
-    if (!aborted) aborted = !SendCurves(*this, curveLines, o);
-    if (aborted) StopJwwGaibu();
+    if (!ListOutput::Send(*this, o, &curveLines) || !SendCurves(*this, curveLines, o))
+        StopJwwGaibu();
     RestoreCurrentLayer(*this);
 }

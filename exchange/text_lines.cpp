@@ -122,6 +122,27 @@ void TextLines::clear() noexcept
     lastLength_ = 0;
 }
 
+void TextLines::Append(TextLines&& other)
+{
+    if (other.empty()) return;
+    const std::size_t before = size();
+    if (before > 0) KeepWritten(before - 1);
+    blocks_.reserve(blocks_.size() + other.blocks_.size());
+    try {
+        for (std::size_t i = 0; i < other.size(); ++i) ends_.push_back(other.ends_[i]);
+    } catch (...) {
+        ends_.Truncate(before);
+        throw;
+    }
+    for (Block& block : other.blocks_) {
+        block.firstLine += before;
+        blocks_.push_back(std::move(block));
+    }
+    last_.swap(other.last_);
+    lastLength_ = other.lastLength_;
+    other.clear();
+}
+
 void TextLines::GrowLastLine(std::size_t units)
 {
     last_.resize(std::max(lastLength_ + units, 2 * last_.size()));

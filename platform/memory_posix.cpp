@@ -42,6 +42,10 @@ void PrepareHeapForLargeFiles()
     // Small blocks are merged as they are freed, not gathered for a later
     // sweep: releasing a million answer lines would end in one long sweep.
     mallopt(M_MXFAST, 0);
+    // One heap for every thread: a thread's own arena is mapped apart from
+    // the heap, in small pages, and cannot take the memory that the other
+    // thread freed.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 2 * kHeapStep);  // above the step: it is never given back
     mallopt(M_TOP_PAD, kHeapStep);

@@ -34,14 +34,6 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return text;
 }
 
-TextEncoding EncodingByMark(std::string_view bytes)
-{
-    if (bytes.starts_with(kUtf8Mark)) return TextEncoding::Utf8;
-    if (bytes.starts_with(kUtf16LEMark)) return TextEncoding::Utf16LE;
-    if (bytes.starts_with(kUtf16BEMark)) return TextEncoding::Utf16BE;
-    return TextEncoding::Ansi;
-}
-
 // Where a slice of whole lines that should end near `limit` ends: after its
 // last line break, or after the first one beyond the limit. In UTF-8 and in
 // the ANSI code pages the bytes CR and LF stand for themselves only, so no
@@ -143,10 +135,7 @@ TextLossTally::~TextLossTally()
 {
     activeLosses = outer_;
     // What a tally within saw was lost in the outer one's time too.
-    if (outer_ == nullptr) return;
-    if (outer_->undecodedBytes == 0) outer_->firstUndecodedLine = losses_.firstUndecodedLine;
-    outer_->undecodedBytes += losses_.undecodedBytes;
-    outer_->unencodedCharacters += losses_.unencodedCharacters;
+    TallyLater(losses_);
 }
 
 std::optional<DecodedText> ReadTextFile(const std::u16string& path)
@@ -154,6 +143,14 @@ std::optional<DecodedText> ReadTextFile(const std::u16string& path)
     const std::optional<FileBytes> bytes = ReadFileBytes(path);
     if (!bytes) return std::nullopt;
     return Decode(bytes->view());
+}
+
+TextEncoding EncodingByMark(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark)) return TextEncoding::Utf8;
+    if (bytes.starts_with(kUtf16LEMark)) return TextEncoding::Utf16LE;
+    if (bytes.starts_with(kUtf16BEMark)) return TextEncoding::Utf16BE;
+    return TextEncoding::Ansi;
 }
 
 TextEncoding DecodeTextSlices(std::string_view bytes,
@@ -164,15 +161,25 @@ TextEncoding DecodeTextSlices(std::string_view bytes,
         slice(Decode(bytes).text);
         return encoding;
     }
+    DecodeTextPart(TextAfterMark(bytes), encoding == TextEncoding::Utf8, 0, slice);
+    return encoding;
+}
+
+std::string_view TextAfterMark(std::string_view bytes)
+{
+    return bytes.substr(EncodingByMark(bytes) == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
+}
+
+void DecodeTextPart(std::string_view text, bool utf8, std::size_t begin,
+                    const std::function<void(std::u16string_view)>& slice)
+{
     // Slices small enough for the decoded text to stay in the cache and to
     // reuse the same memory.
     constexpr std::size_t kSlice = 1 << 14;
-    const std::string_view text =
-        bytes.substr(encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : 0);
     std::u16string room;
-    for (std::size_t begin = 0; begin < text.size();) {
+    while (begin < text.size()) {
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
-        if (encoding == TextEncoding::Utf8) {
+        if (utf8) {
             if (room.size() < end - begin) room.resize(end - begin);
             Utf8Losses losses;
             const char16_t* const last =
@@ -186,7 +193,15 @@ TextEncoding DecodeTextSlices(std::string_view bytes,
         }
         begin = end;
     }
-    return encoding;
+}
+
+void TallyLater(const TextLosses& later)
+{
+    if (activeLosses == nullptr) return;
+    if (activeLosses->undecodedBytes == 0)
+        activeLosses->firstUndecodedLine = later.firstUndecodedLine;
+    activeLosses->undecodedBytes += later.undecodedBytes;
+    activeLosses->unencodedCharacters += later.unencodedCharacters;
 }
 
 std::size_t FindLineBreak(std::u16string_view text, std::size_t from)

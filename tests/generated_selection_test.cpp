@@ -1,8 +1,10 @@
 // Selections of tens of thousands of entities, made at test time: every
 // entity arrives in order across the growth blocks, both encodings give the
 // same store, and the tool's answer reads back to the same answer.
+#include "exchange/threads.h"
 #include "exchange/visit.h"
 #include "format.h"
+#include "parallel.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
@@ -103,6 +105,31 @@ TEST(GeneratedSelection, AnswerReadsBackToTheSameAnswer)
     Answer(third);
     third.SaveTempFile(dir.File("answer3.txt"));
     EXPECT_EQ(ReadBytes(U8(dir.File("answer2.txt"))), ReadBytes(U8(dir.File("answer3.txt"))));
+}
+
+// Read and written by one thread and by two, cut where the tuning says and
+// where it would cut a large file: the same answer, byte for byte.
+TEST(GeneratedSelection, AnswerIsTheSameAtEveryThreadCount)
+{
+    const CodePageScope japanese(932);
+    const std::string text = Selection(true);
+    for (const bool utf8 : {true, false}) {
+        const std::string bytes = generator::EncodeSelection(text, utf8);
+        const auto answer = [&bytes](unsigned threads) {
+            jww::SetThreadCount(threads);
+            TJGdata jg;
+            jg.OpenTempText(bytes);
+            return Answer(jg);
+        };
+        const jww::ParallelTuning saved = jww::SetTuning({1, 2, 0.62, 0.55});
+        const std::vector<std::string> one = answer(1);
+        EXPECT_EQ(answer(2), one) << utf8;
+        EXPECT_EQ(answer(3), one) << utf8;
+        jww::SetTuning({1, 2, 0.3, 0.8});
+        EXPECT_EQ(answer(2), one) << utf8;
+        jww::SetTuning(saved);
+        jww::SetThreadCount(0);
+    }
 }
 
 }  // namespace

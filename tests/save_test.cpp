@@ -339,9 +339,10 @@ TEST(SaveFile, AFolderThatTakesNoNewFileKeepsTheOldContent)
 // A file system of a few pages, mounted on a folder of the test.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(const std::string& folder) : folder_(folder)
+    explicit SmallFileSystem(const std::string& folder, const char* size = "size=256k")
+        : folder_(folder)
     {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0;
         if (!mounted_) error_ = std::strerror(errno);
     }
     ~SmallFileSystem()
@@ -589,22 +590,24 @@ TEST(SaveFileDeathTest, TerminationSignalsRemoveTheTemporaryFile)
     }
 }
 
-// Killed outright at a random moment of a save that the seam slows down, the
-// program leaves the old content or the whole new one, never a part; while
-// the temporary file has no name, it leaves nothing else either.
-TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
-{
-    TempDir dir;
-    const std::string path = dir.path() + "/JWC_TEMP.TXT";
-    const std::string old = "old selection\r\n";
-    std::string content;
-    for (int part = 0; part < 100; ++part) content += std::to_string(part) + std::string(4000, 'x');
-    std::mt19937 random(19);
+// What rounds of a save killed at a random moment left.
+struct KilledSaves {
     int killedWhileWriting = 0, oldContent = 0, newContent = 0;
+};
+
+// Saves `content` over the old content in a child that the seam slows down
+// and that is killed outright at a random moment, round after round: each
+// time the file holds the old content or the whole new one, never a part.
+// While the temporary file has no name, nothing else is left either.
+KilledSaves KillSavesAtRandomMoments(const std::string& folder, const std::string& old,
+                                     const std::string& content)
+{
+    const std::string path = folder + "/JWC_TEMP.TXT";
+    std::mt19937 random(19);
+    KilledSaves saves;
     for (int round = 0; round < 25; ++round) {
         WriteBytes(path, old);
         const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             const platform::SlowWrites slow(std::chrono::milliseconds(2));
             ::_exit(SaveInParts(U16(path), content, 4096) ? 0 : 1);
@@ -613,19 +616,52 @@ TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        killedWhileWriting += WIFSIGNALED(status) ? 1 : 0;
+        saves.killedWhileWriting += WIFSIGNALED(status) ? 1 : 0;
         const std::string now = ReadBytes(path);
         EXPECT_TRUE(now == old || now == content)
             << "round " << round << ": " << now.size() << " of " << content.size() << " bytes";
-        (now == old ? oldContent : newContent) += now == old || now == content ? 1 : 0;
-        for (const std::string& name : Leftovers(Entries(dir.path()), "JWC_TEMP.TXT")) {
+        saves.oldContent += now == old ? 1 : 0;
+        saves.newContent += now == content ? 1 : 0;
+        for (const std::string& name : Leftovers(Entries(folder), "JWC_TEMP.TXT")) {
+            if (name == "filler") continue;
             EXPECT_TRUE(IsTemporaryName(name)) << name;
-            fs::remove(Path(dir.path() + "/" + name));
+            fs::remove(Path(folder + "/" + name));
         }
     }
-    EXPECT_GT(killedWhileWriting, 0) << "no save was caught while it wrote";
-    EXPECT_GT(oldContent, 0);
-    EXPECT_GT(newContent, 0);
+    return saves;
+}
+
+std::string NumberedContent(char fill)
+{
+    std::string content;
+    for (int part = 0; part < 100; ++part)
+        content += std::to_string(part) + std::string(4000, fill);
+    return content;
+}
+
+TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
+{
+    TempDir dir;
+    const KilledSaves saves =
+        KillSavesAtRandomMoments(dir.path(), "old selection\r\n", NumberedContent('x'));
+    EXPECT_GT(saves.killedWhileWriting, 0) << "no save was caught while it wrote";
+    EXPECT_GT(saves.oldContent, 0);
+    EXPECT_GT(saves.newContent, 0);
+}
+
+// A disk with room for the new content in place of the old but not for a
+// second copy: writing in place would be the only way, and a kill during it
+// would leave a part. The old content stays, every time.
+TEST(SaveFileDeathTest, KilledOnAFullDiskLeavesTheOldContent)
+{
+    TempDir dir;
+    const SmallFileSystem disk(dir.path(), "size=512k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
+    const std::string old = NumberedContent('o');
+    WriteBytes(dir.path() + "/JWC_TEMP.TXT", old);
+    disk.Fill();
+    const KilledSaves saves = KillSavesAtRandomMoments(dir.path(), old, NumberedContent('x'));
+    EXPECT_EQ(saves.oldContent, 25);
 }
 
 #else

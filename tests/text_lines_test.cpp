@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,6 +59,52 @@ TEST(TextLines, WritesTheLastLineInPlaceAcrossBlocks)
         expected.push_back(text);
     }
     ExpectLines(lines, expected);
+}
+
+// Lines written apart join in order at every split of the mixed lines,
+// empty halves among them, and go on growing, shrinking and being found
+// from where the last one was.
+TEST(TextLines, AppendsLinesWrittenApart)
+{
+    const std::vector<std::u16string> all = MixedLines();
+    for (const std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{6999},
+                                    std::size_t{7001}, std::size_t{12345}, all.size()}) {
+        jww::TextLines first, second;
+        for (std::size_t i = 0; i < split; ++i) first.push_back(all[i]);
+        for (std::size_t i = split; i < all.size(); ++i) second.push_back(all[i]);
+        first.Append(std::move(second));
+        EXPECT_TRUE(second.empty());
+        ExpectLines(first, all);
+
+        std::size_t block = 0;
+        for (std::size_t i = 0; i < all.size(); i += 999) {
+            const auto stored = first.StoredLine(i, block);
+            EXPECT_EQ(std::visit([](auto line) { return std::u16string(line.begin(), line.end()); },
+                                 stored),
+                      all[i])
+                << split << " " << i;
+        }
+        first.push_back(u"after");
+        first.resize(split + 1);
+        std::vector<std::u16string> kept(
+            all.begin(),
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(split + 1, all.size())));
+        if (split == all.size()) kept.push_back(u"after");
+        ExpectLines(first, kept);
+    }
+}
+
+// A moved-from buffer is empty and may be written again.
+TEST(TextLines, MovedFromIsEmpty)
+{
+    jww::TextLines lines;
+    lines.push_back(u"one");
+    lines.push_back(u"two");
+    jww::TextLines taken = std::move(lines);
+    EXPECT_TRUE(lines.empty());
+    lines.push_back(u"three");
+    ExpectLines(lines, {u"three"});
+    ExpectLines(taken, {u"one", u"two"});
 }
 
 TEST(TextLines, ShrinksGrowsAndClears)

@@ -1,5 +1,6 @@
 #include "tools/exchange_pipeline.h"
 
+#include "exchange/threads.h"
 #include "exchange/visit.h"
 #include "format.h"
 #include "platform/text_file.h"
@@ -103,9 +104,16 @@ std::string LoadFault(std::string_view input)
 
 std::string RoundTripFault(std::string_view input, Output output)
 {
+    // One thread and two read and write alike; a build that shares even the
+    // smallest file between threads puts the second to work here.
+    jww::SetThreadCount(1);
+    TJGdata alone;
+    const std::string aloneAnswer = Answer(alone, input, output);
+    jww::SetThreadCount(2);
     TJGdata first;
     const std::string firstAnswer = Answer(first, input, output);
     if (std::string fault = StoreFault(first); !fault.empty()) return "after output: " + fault;
+    if (firstAnswer != aloneAnswer) return "two threads answer otherwise than one";
 
     TJGdata second;
     const std::string secondAnswer = Answer(second, firstAnswer, output);

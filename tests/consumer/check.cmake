@@ -18,7 +18,7 @@ run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component
 # prefix, where nothing but the public headers may be.
 file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/*")
 if(NOT headers STREQUAL
-   "exchange/jww_gaibu.h;exchange/text_lines.h;exchange/tool.h;exchange/unwritten.h;exchange/visit.h;jww_exchange.h")
+   "exchange/jww_gaibu.h;exchange/text_lines.h;exchange/threads.h;exchange/tool.h;exchange/unwritten.h;exchange/visit.h;jww_exchange.h")
     message(FATAL_ERROR "installed headers: ${headers}")
 endif()
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja

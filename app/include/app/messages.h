@@ -93,7 +93,8 @@ struct CliText {
 
 inline constexpr CliText kCliUsage = {
     "usage: k318-convert [--kind I] [--scale TEXT] [--restyle | --no-restyle]\n"
-    "                    [--refuse-losses] [--ansi-codepage N] [-o OUT] [FILE]\n"
+    "                    [--refuse-losses] [--ansi-codepage N] [--threads N]\n"
+    "                    [-o OUT] [FILE]\n"
     "\n"
     "Turns every point of the selection in FILE (default: JWC_TEMP.TXT in the\n"
     "current folder) into a point marker and writes the answer for the host to\n"
@@ -110,6 +111,8 @@ inline constexpr CliText kCliUsage = {
     "                      of no size)\n"
     "  --ansi-codepage N   code page of files without a byte-order mark;\n"
     "                      default: the system's\n"
+    "  --threads N         threads that share the work of a large selection,\n"
+    "                      1 to 64; default: the processor's cores\n"
     "  -o OUT              where to write the answer; a pipe, a device or an\n"
     "                      open descriptor (/dev/stdout, /dev/fd/N) is written\n"
     "                      into, a file replaced in one step\n"
@@ -127,7 +130,8 @@ inline constexpr CliText kCliUsage = {
     "--refuse-losses (nothing is written after 2 or 3).\n",
 
     "使い方: k318-convert [--kind I] [--scale TEXT] [--restyle | --no-restyle]\n"
-    "                     [--refuse-losses] [--ansi-codepage N] [-o OUT] [FILE]\n"
+    "                     [--refuse-losses] [--ansi-codepage N] [--threads N]\n"
+    "                     [-o OUT] [FILE]\n"
     "\n"
     "FILE（省略時はカレント フォルダーの JWC_TEMP.TXT）の選択範囲にある点を\n"
     "すべて点マーカに置き換え、CAD プログラムに返す結果を OUT（省略時は FILE）に\n"
@@ -142,6 +146,8 @@ inline constexpr CliText kCliUsage = {
     "                      あるときは何も書き出さず、終了コード 3 で終わる\n"
     "  --ansi-codepage N   バイト順マークのないファイルのコード ページ。\n"
     "                      省略時はシステムのもの\n"
+    "  --threads N         大きな選択範囲の処理を分けるスレッドの数。1 から 64。\n"
+    "                      省略時はプロセッサのコア数\n"
     "  -o OUT              結果の書き出し先。パイプ、デバイス、開いている記述子\n"
     "                      （/dev/stdout、/dev/fd/N）にはそのまま書き込み、\n"
     "                      ファイルは一度に置き換える\n"
@@ -164,6 +170,8 @@ inline constexpr CliText kCliBadKind = {"kind \"{}\" is not {} to {}",
                                         "種類「{}」は {} から {} の数ではありません"};
 inline constexpr CliText kCliBadCodePageNumber = {
     "code page \"{}\" is not 1 to 65535", "コード ページ「{}」は 1 から 65535 の数ではありません"};
+inline constexpr CliText kCliBadThreads = {"threads \"{}\" is not 1 to 64",
+                                           "スレッド数「{}」は 1 から 64 の数ではありません"};
 inline constexpr CliText kCliUnknownOption = {"unknown option {}", "不明なオプション {}"};
 inline constexpr CliText kCliSecondFile = {"more than one FILE: {}",
                                            "FILE は 1 つだけ指定できます: {}"};

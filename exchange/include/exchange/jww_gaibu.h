@@ -455,6 +455,11 @@ private:
     // Applies the lines of the file to the working attributes and the store
     // (reader.cpp).
     class LineReader;
+    class SplitReader;  // reader.cpp: a large file read by two threads
+    class ListOutput;   // store_output.cpp: the order list written by one thread or two
+    // Every field but the entity store and the buffers: what the store of a
+    // second thread starts from, to read or write as this one would.
+    void CopyStateFrom(const TJGdata& other);
     // Registers kind `yn` in the order list and returns the new record of
     // `array`, its attributes filled from the working attributes (growth.h).
     template <class Record>

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     void resize(std::size_t count);
     // Drops every line and releases the memory.
     void clear() noexcept;
+    // Moves every line of `other` after these, in their blocks, and leaves
+    // `other` empty: lines written apart, by another thread, join without a
+    // copy of their text. When memory runs out, both stay as they were.
+    void Append(TextLines&& other);
 
     // Writing the last line in place: Room(n) returns where `n` more units of
     // the last line may be written, WrittenTo(end) makes those before `end`
@@ -95,6 +100,18 @@ private:
     // the cost of going through the lines.
     class LineEnds {
     public:
+        LineEnds() = default;
+        // A moved-from list is empty, as its pieces went.
+        LineEnds(LineEnds&& other) noexcept
+            : pieces_(std::move(other.pieces_)), size_(std::exchange(other.size_, 0))
+        {
+        }
+        LineEnds& operator=(LineEnds&& other) noexcept
+        {
+            pieces_ = std::move(other.pieces_);
+            size_ = std::exchange(other.size_, 0);
+            return *this;
+        }
         std::size_t size() const noexcept { return size_; }
         std::uint32_t operator[](std::size_t i) const noexcept { return At(i); }
         std::uint32_t& operator[](std::size_t i) noexcept { return At(i); }

@@ -43,6 +43,18 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 TextEncoding DecodeTextSlices(std::string_view bytes,
                               const std::function<void(std::u16string_view)>& slice);
 
+// The encoding that the byte-order mark at the start of `bytes` names: the
+// ANSI code page when there is none.
+TextEncoding EncodingByMark(std::string_view bytes);
+// The bytes after a UTF-8 mark; all of them when there is none.
+std::string_view TextAfterMark(std::string_view bytes);
+// As DecodeTextSlices, the part from `begin`, a line's start, to the end of
+// `text`: a file in UTF-8 or the ANSI code page, after its mark, read part
+// by part on threads of their own. Lines with losses are counted from the
+// start of `text`.
+void DecodeTextPart(std::string_view text, bool utf8, std::size_t begin,
+                    const std::function<void(std::u16string_view)>& slice);
+
 // A line to write: the bytes of a line of ASCII, or UTF-16.
 using LineText = std::variant<std::string_view, std::u16string_view>;
 // Line i of the lines to write, for every i below their count: an answer's
@@ -91,6 +103,10 @@ private:
     TextLosses losses_;
     TextLosses* outer_;
 };
+
+// Adds losses that came later, such as those that another thread tallied in
+// a later part of the same file, to this thread's tally.
+void TallyLater(const TextLosses& later);
 
 template <class LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line)
