@@ -556,6 +556,7 @@ save_failure_is_told() {
 }
 
 no_temporary_file() { ! ls -A "$folder" | grep -q '^\.k318-'; }
+at_most_one_temporary_file() { [ "$(ls -A "$folder" | grep -c '^\.k318-')" -le 1 ]; }
 
 case_locked_at_ok() {
     begin locked-at-ok
@@ -630,6 +631,8 @@ case_held_and_killed_during_the_save() {
         release_exchange_file
         check "round $round: the file is the selection or the whole answer" selection_or_answer
     done
+    # Each save removes what the killed one before it left.
+    check "at most the last round's temporary file is left" at_most_one_temporary_file
 }
 
 # ---------------------------------------------------------------------------
