@@ -722,6 +722,26 @@ TEST(SaveFile, AFileHeldWithoutDeleteSharingIsTriedAgainThenKept)
     EXPECT_EQ(scene.Entries(), scene.TargetOnly());
 }
 
+// A run that was killed leaves its temporary file behind; the next save in
+// the folder removes it, but not the open file of a run still under way, nor
+// a file that only looks alike.
+TEST(SaveFile, TemporaryFilesOfKilledRunsGoWithTheNextSave)
+{
+    Scene scene(kExchangeFile);
+    const std::string folder = scene.folder.dir().path();
+    for (const char* name :
+         {".k318-0123456789abcdef.tmp", ".k318-fedcba9876543210.tmp", ".k318-notes.tmp"})
+        WriteBytes(folder + "/" + name, "left");
+    const HeldFile running(scene.folder.dir().File(".k318-fedcba9876543210.tmp"), 0);
+    ASSERT_TRUE(running.held());
+
+    ASSERT_TRUE(SaveText(scene.folder.ExchangeFile(), "new"));
+
+    EXPECT_EQ(scene.Content(), "new");
+    EXPECT_EQ(scene.Entries(), (std::vector<std::string>{".k318-fedcba9876543210.tmp",
+                                                         ".k318-notes.tmp", "JWC_TEMP.TXT"}));
+}
+
 // As the system's own replacement of a file does: the access list and the
 // attributes stay those of the replaced file.
 TEST(SaveFile, TheReplacedFileKeepsItsSecurityAndAttributes)
