@@ -15,8 +15,8 @@ int Echo(const std::vector<std::u16string>& args)
     if (args.empty()) return 2;
     std::string bytes;
     for (std::size_t i = 1; i < args.size(); ++i) bytes += platform::Utf16ToUtf8(args[i]) + '\0';
-    const platform::SaveResult saved = platform::SaveFile(
-        args[0], [&bytes](const platform::ByteSink& put) { return put(bytes); });
+    const platform::SaveResult saved =
+        platform::SaveFile(args[0], [&bytes](const platform::ByteSink& put) { return put(bytes); });
     return saved ? 7 : 3;
 }
 

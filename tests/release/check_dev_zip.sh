@@ -38,9 +38,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 dev="$work/$name"
-expected="README.md bin/jwc-generate.exe bin/jwc-run.exe bin/jww_exchange.dll
-include/exchange/jww_gaibu.h include/exchange/text_lines.h include/exchange/tool.h
-include/exchange/unwritten.h include/exchange/visit.h include/jww_exchange.h
+# The headers are those of the library's public include folders, C++ and C.
+headers=$(cd "$root/exchange/include" && find . -name '*.h' -printf 'include/%P\n'
+    cd "$root/exchange/c/include" && find . -name '*.h' -printf 'include/%P\n')
+expected="README.md bin/jwc-generate.exe bin/jwc-run.exe bin/jww_exchange.dll $headers
 lib/cmake/jww_exchange/jww-exchange-mingw-w64.cmake lib/cmake/jww_exchange/jww_exchangeConfig.cmake
 lib/cmake/jww_exchange/jww_exchangeConfigVersion.cmake
 lib/cmake/jww_exchange/jww_exchangeTargets-release.cmake
@@ -50,7 +51,8 @@ share/jww_exchange/c/jww_exchange.py share/jww_exchange/c/move_lines.c template/
 template/CMakePresets.json template/add_frame.cpp template/run_tool.cmake
 template/testdata/add_frame_in.txt template/testdata/add_frame_out.txt"
 actual=$(cd "$dev" 2>/dev/null && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs)
-[ "$actual" = "$(xargs <<<"$expected")" ] || fail "the ZIP holds [$actual]"
+expected=$(xargs -n1 <<<"$expected" | LC_ALL=C sort | xargs)
+[ "$actual" = "$expected" ] || fail "the ZIP holds [$actual], not [$expected]"
 
 # The template, with its one command: configure, build, and its test, which
 # runs the tool under Wine through jwc-run.exe and compares the answer.
