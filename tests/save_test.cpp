@@ -496,16 +496,23 @@ TEST(SaveFile, ARefusedEarlyWritebackChangesNothing)
     EXPECT_EQ(received, content);
 }
 
+// A file "old" of user 1000 and group 1000 with `mode`, as root makes it.
+std::string FileOfAnotherUser(const TempDir& dir, const char* name, mode_t mode)
+{
+    const std::string file = dir.path() + "/" + name;
+    WriteBytes(file, "old");
+    EXPECT_EQ(::chown(file.c_str(), 1000, 1000), 0);
+    EXPECT_EQ(::chmod(file.c_str(), mode), 0);
+    return file;
+}
+
 // The replaced file's owner, group, permissions, POSIX ACL and other
 // extended attributes are the new file's too.
 TEST(SaveFile, TheReplacedFileKeepsItsOwnerPermissionsAclAndAttributes)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes root";
     TempDir dir;
-    const std::string file = dir.path() + "/JWC_TEMP.TXT";
-    WriteBytes(file, "old");
-    ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const std::string file = FileOfAnotherUser(dir, "JWC_TEMP.TXT", 0640);
     // user::rw-, user:1000:r--, group::---, mask::r--, other::---
     const unsigned char acl[] = {2,    0, 0, 0,                           // version
                                  1,    0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user::rw-
@@ -546,10 +553,7 @@ TEST(SaveFile, AnOwnerThatCannotBeKeptIsAWarning)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner takes root to make";
     TempDir dir;
-    const std::string file = dir.path() + "/out.txt";
-    WriteBytes(file, "old");
-    ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+    const std::string file = FileOfAnotherUser(dir, "out.txt", 0604);
     platform::SaveResult result;
     {
         const PermissionsScope permissions(PermissionsScope::Rights::AccessAndOwnership);
