@@ -10,7 +10,6 @@
 #include "exchange/tool.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/key_state.h"
 #include "platform/language.h"
 #include "platform/save_file.h"
 #include "platform/standard_input.h"
@@ -356,13 +355,13 @@ int PrintText(std::string_view text, const CliText& what, std::ostream& out, con
 // the key counts as up while it runs.
 class EscKeyIgnored {
 public:
-    EscKeyIgnored() : saved_(platform::SetEscKeyProbe([] { return false; })) {}
-    ~EscKeyIgnored() { platform::SetEscKeyProbe(saved_); }
+    EscKeyIgnored() : saved_(jww::SetEscAbort(false)) {}
+    ~EscKeyIgnored() { jww::SetEscAbort(saved_); }
     EscKeyIgnored(const EscKeyIgnored&) = delete;
     EscKeyIgnored& operator=(const EscKeyIgnored&) = delete;
 
 private:
-    platform::KeyProbe saved_;
+    bool saved_;
 };
 
 }  // namespace

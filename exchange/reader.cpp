@@ -301,8 +301,6 @@ void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 
 namespace {
 
-constexpr std::size_t kKindCodes = jww::kKindSolidG + 1;
-
 // The array of kind `kind` in `jg`, of the type of `like`.
 template <class Store, class Array>
 auto& KindArray(Store& jg, int32_t kind, const Array&)
@@ -329,9 +327,9 @@ int32_t& KindCount(TJGdata& jg, int32_t kind)
 struct PartPlace {
     TJGdata* store = nullptr;
     TJGdata* spill = nullptr;
-    std::array<std::size_t, kKindCodes> from{};
-    std::array<std::size_t, kKindCodes> room{};
-    std::array<int32_t, kKindCodes>
+    std::array<std::size_t, jww::kKindCodes> from{};
+    std::array<std::size_t, jww::kKindCodes> room{};
+    std::array<int32_t, jww::kKindCodes>
         firstCount{};  // the reading store's count where the part begins
 };
 
@@ -1027,14 +1025,11 @@ public:
     static PartPlace FirstPlace(TJGdata& jg, const EntityEstimate& first, TJGdata& spill)
     {
         PartPlace place{&jg, &spill, {}, {}, {}};
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-            const auto k = static_cast<std::size_t>(kind);
-            jww::VisitKind(jg, kind, [&](int32_t count, const auto& array, auto) {
-                place.from[k] = array.size();
-                place.room[k] = first.byKind[k];
-                place.firstCount[k] = count;
-            });
-        }
+        jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto kind) {
+            place.from[kind] = array.size();
+            place.room[kind] = first.byKind[kind];
+            place.firstCount[kind] = count;
+        });
         return place;
     }
 
@@ -1045,7 +1040,7 @@ public:
         PartPlace late = early;
         late.spill = &spill;
         late.firstCount = {};
-        for (std::size_t kind = 0; kind < kKindCodes; ++kind) {
+        for (std::size_t kind = 0; kind < jww::kKindCodes; ++kind) {
             late.from[kind] += early.room[kind];
             late.room[kind] = second.byKind[kind];
         }
@@ -1132,10 +1127,9 @@ private:
     static bool CountsAreLengths(const TJGdata& jg)
     {
         bool fits = jg.EntN >= 0 && jg.EntNo.size() == static_cast<std::size_t>(jg.EntN);
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind)
-            jww::VisitKind(jg, kind, [&](int32_t count, const auto& array, auto) {
-                fits = fits && count >= 0 && array.size() == static_cast<std::size_t>(count);
-            });
+        jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto) {
+            fits = fits && count >= 0 && array.size() == static_cast<std::size_t>(count);
+        });
         return fits;
     }
 
@@ -1146,13 +1140,9 @@ private:
     template <class Picks>
     static void MakeRoom(TJGdata& jg, const PartPlace& early, const PartPlace& late, Picks mine)
     {
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-            if (!mine(kind)) continue;
-            const auto k = static_cast<std::size_t>(kind);
-            jww::VisitKind(jg, kind, [&](int32_t, auto& array, auto) {
-                array.resize(early.from[k] + early.room[k] + late.room[k]);
-            });
-        }
+        jww::VisitEveryKind(jg, [&](int32_t, auto& array, auto kind) {
+            if (mine(kind)) array.resize(early.from[kind] + early.room[kind] + late.room[kind]);
+        });
     }
 
     // Closes the gap between the parts' records and puts what went past a
@@ -1162,33 +1152,30 @@ private:
     static void Join(TJGdata& jg, const PartPlace& early, TJGdata& earlySpill, TJGdata& later,
                      const PartPlace& late, TJGdata& laterSpill)
     {
-        std::array<int32_t, kKindCodes> before{};
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-            const auto k = static_cast<std::size_t>(kind);
-            jww::VisitKind(jg, kind, [&](int32_t& count, auto& array, auto) {
-                const auto firstInPart = static_cast<std::size_t>(count - early.firstCount[k]);
-                const auto secondInPart = static_cast<std::size_t>(KindCount(later, kind));
-                const std::size_t firstKept = std::min(firstInPart, early.room[k]);
-                const std::size_t secondKept = std::min(secondInPart, late.room[k]);
-                const auto at = [&array](std::size_t i) {
-                    return array.begin() + static_cast<std::ptrdiff_t>(i);
-                };
-                // Only across a gap: a string moved onto itself may lose its text.
-                if (firstKept < early.room[k])
-                    std::move(at(late.from[k]), at(late.from[k] + secondKept),
-                              at(early.from[k] + firstKept));
-                array.resize(early.from[k] + firstKept + secondKept);
-                auto& firstSpill = KindArray(earlySpill, kind, array);
-                array.insert(at(early.from[k] + firstKept),
-                             std::make_move_iterator(firstSpill.begin()),
-                             std::make_move_iterator(firstSpill.end()));
-                auto& secondSpill = KindArray(laterSpill, kind, array);
-                array.insert(array.end(), std::make_move_iterator(secondSpill.begin()),
-                             std::make_move_iterator(secondSpill.end()));
-                before[k] = count;
-                count += static_cast<int32_t>(secondInPart);
-            });
-        }
+        std::array<int32_t, jww::kKindCodes> before{};
+        jww::VisitEveryKind(jg, [&](int32_t& count, auto& array, auto kind) {
+            const std::size_t k = kind;
+            const auto firstInPart = static_cast<std::size_t>(count - early.firstCount[k]);
+            const auto secondInPart = static_cast<std::size_t>(KindCount(later, kind));
+            const std::size_t firstKept = std::min(firstInPart, early.room[k]);
+            const std::size_t secondKept = std::min(secondInPart, late.room[k]);
+            const auto at = [&array](std::size_t i) {
+                return array.begin() + static_cast<std::ptrdiff_t>(i);
+            };
+            // Only across a gap: a string moved onto itself may lose its text.
+            if (firstKept < early.room[k])
+                std::move(at(late.from[k]), at(late.from[k] + secondKept),
+                          at(early.from[k] + firstKept));
+            array.resize(early.from[k] + firstKept + secondKept);
+            auto& firstSpill = KindArray(earlySpill, kind, array);
+            array.insert(at(early.from[k] + firstKept), std::make_move_iterator(firstSpill.begin()),
+                         std::make_move_iterator(firstSpill.end()));
+            auto& secondSpill = KindArray(laterSpill, kind, array);
+            array.insert(array.end(), std::make_move_iterator(secondSpill.begin()),
+                         std::make_move_iterator(secondSpill.end()));
+            before[k] = count;
+            count += static_cast<int32_t>(secondInPart);
+        });
         for (const TJwwEntNo& entry : later.EntNo)
             jg.EntNo.push_back({entry.yn, entry.no + before[static_cast<std::size_t>(entry.yn)]});
         jg.EntN = static_cast<int32_t>(jg.EntNo.size());

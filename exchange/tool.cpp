@@ -43,8 +43,14 @@ bool SetAnsiCodePage(int codePage)
 
 bool SetEscAbort(bool enabled)
 {
-    const platform::KeyProbe replaced = platform::SetEscKeyProbe(enabled ? nullptr : EscKeyIgnored);
-    return replaced != EscKeyIgnored;
+    // What the abort listened to before it was switched off (the keyboard,
+    // or a test's probe), to listen to again when it is switched back on.
+    static platform::KeyProbe listenedTo = nullptr;
+    const platform::KeyProbe replaced = platform::SetEscKeyProbe(EscKeyIgnored);
+    const bool wasEnabled = replaced != EscKeyIgnored;
+    if (wasEnabled) listenedTo = replaced;
+    if (enabled) platform::SetEscKeyProbe(listenedTo);
+    return wasEnabled;
 }
 
 bool ComposeAnswer(TJGdata& jg)

@@ -63,6 +63,9 @@ using NameSource = std::function<std::u16string()>;
 // The new content of a file, on its way: a file in the target's folder that
 // no other program opens, without a name where the system offers that
 // (`name` is empty then), or under a name that it was the first to take.
+// Where a killed run's temporary file keeps its name (Windows), the next
+// save in the folder removes it: a file of a run still under way is open
+// without sharing and stays.
 struct Temporary {
     File file;
     std::u16string name;
@@ -78,10 +81,11 @@ bool KeepAttributes(const std::u16string& target, Temporary& temporary, UnkeptAt
 // A temporary file without a name gets one, so that it can replace the
 // target; the file stays open.
 bool GiveName(Temporary& temporary, const NameSource& freshName);
-// Puts `from` in the place of `to` in one step. On Windows, where a virus
-// scanner or an indexer holds a fresh file for a moment, a refusal for a
-// file in use is tried again for about two seconds.
-bool Replace(const std::u16string& from, const std::u16string& to);
+// Puts the complete temporary file, still open, in the place of `target` in
+// one step. On Windows, where a virus scanner or an indexer holds a fresh
+// file for a moment, a refusal for a file in use is tried again for about
+// two seconds.
+bool Replace(Temporary& temporary, const std::u16string& target);
 
 // A file or a device that exists, opened for writing, its content kept.
 File OpenExisting(const std::u16string& path);

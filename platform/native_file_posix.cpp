@@ -238,10 +238,10 @@ bool GiveName(Temporary& temporary, const NameSource& freshName)
     });
 }
 
-bool Replace(const std::u16string& from, const std::u16string& to)
+bool Replace(Temporary& temporary, const std::u16string& target)
 {
     if (FailsNow(FileOperation::Rename)) return Refuse(EACCES);
-    return ::rename(PathBytes(from).c_str(), PathBytes(to).c_str()) == 0;
+    return ::rename(PathBytes(temporary.name).c_str(), PathBytes(target).c_str()) == 0;
 }
 
 File OpenExisting(const std::u16string& path)

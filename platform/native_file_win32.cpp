@@ -2,11 +2,13 @@
 #include "native_file.h"
 
 #include "platform/fault_seam.h"
+#include "platform/path.h"
 #include "platform/utf8.h"
 #include "win32_file.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -24,10 +26,68 @@ bool Refuse(DWORD cause)
     return false;
 }
 
+// Without sharing until it has replaced its target: no other program, no
+// other run, opens it meanwhile. DELETE lets it be renamed by its handle.
 HANDLE CreateNew(const std::u16string& path)
 {
-    return CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileW(Wide(path), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A temporary file's name: ".k318-", sixteen hexadecimal digits, ".tmp".
+bool IsTemporaryName(std::u16string_view name)
+{
+    constexpr std::u16string_view kStart = u".k318-", kEnd = u".tmp";
+    if (name.size() != kStart.size() + 16 + kEnd.size() || !name.starts_with(kStart) ||
+        !name.ends_with(kEnd))
+        return false;
+    for (const char16_t c : name.substr(kStart.size(), 16))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    return true;
+}
+
+// The temporary files that killed runs left in `folder`. One of a run still
+// under way is open without sharing, and the deletion fails.
+void RemoveStaleTemporaries(const std::u16string& folder)
+{
+    WIN32_FIND_DATAW found{};
+    const std::u16string pattern = folder + u".k318-*.tmp";
+    const HANDLE search = FindFirstFileW(Wide(pattern), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+        if (IsTemporaryName(name)) DeleteFileW(Wide(folder + name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// The full path that a rename by handle takes.
+std::u16string FullPath(const std::u16string& path)
+{
+    std::u16string full(MAX_PATH, u'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(Wide(path), static_cast<DWORD>(full.size()),
+                                              reinterpret_cast<wchar_t*>(full.data()), nullptr);
+        if (length == 0) return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
+// Renames the open file over `target`, as MoveFileExW would by name.
+bool RenameOver(HANDLE file, const std::u16string& target)
+{
+    const std::u16string name = FullPath(target);
+    std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(rename->FileName));
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != 0;
 }
 
 // The attributes that a replacement takes over; read-only would bar the next
@@ -164,12 +224,13 @@ bool File::Close()
     return CloseHandle(handle) != 0;
 }
 
-Temporary CreateTemporary(const std::u16string&, const NameSource& freshName)
+Temporary CreateTemporary(const std::u16string& target, const NameSource& freshName)
 {
     if (FailsNow(FileOperation::Create)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return {};
     }
+    RemoveStaleTemporaries(FolderOf(target));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::u16string name = freshName();
         const HANDLE handle = CreateNew(name);
@@ -193,13 +254,12 @@ bool GiveName(Temporary&, const NameSource&)
     return true;
 }
 
-bool Replace(const std::u16string& from, const std::u16string& to)
+bool Replace(Temporary& temporary, const std::u16string& target)
 {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         if (FailsNow(FileOperation::Rename)) return Refuse(ERROR_WRITE_PROTECT);
-        if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
+        if (RenameOver(HandleOf(temporary.file.handle()), target)) return true;
         const DWORD cause = GetLastError();
         if (!IsInUse(cause) || GetTickCount64() - start >= kReplaceRetryMilliseconds) {
             SetLastError(cause);

@@ -50,7 +50,9 @@ ProgramEnd RunProgram(const std::u16string& program, const std::vector<std::u16s
     pid_t child = 0;
     const int failed = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
     if (failed != 0) {
-        end.cause = std::strerror(failed);
+        // When Wine could not be started, the cause is Wine's.
+        const bool throughWine = words.size() > arguments.size() + 1;
+        end.cause = (throughWine ? words[0] + ": " : "") + std::strerror(failed);
         return end;
     }
     end.started = true;

@@ -65,8 +65,10 @@ SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& writ
                    native::GiveName(temporary, freshName);
     if (result.saved) {
         pending.Keep(temporary.name);
-        result.saved = file.Close() && native::Replace(temporary.name, target);
+        result.saved = native::Replace(temporary, target);
     }
+    // Once replaced, the target holds the whole content, flushed: the close
+    // has nothing left to lose.
     if (result.saved) return result;
     const SaveResult failed = Failed();
     file.Close();

@@ -2,6 +2,7 @@
 #include "platform/file_system.h"
 #include "platform/language.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
@@ -640,6 +641,42 @@ TEST(ProgramPath, NamesTheRunningProgram)
     const std::u16string name = std::filesystem::path(path).stem().u16string();
     EXPECT_EQ(name, u"platform_tests");
     EXPECT_TRUE(platform::IsRegularFile(path));
+}
+
+// Each argument reaches the child as it was, whatever the system does to
+// hand it over: Windows joins them into one command line that the child
+// splits again, where blanks, quotes and backslashes before a quote mean
+// something.
+TEST(RunProgram, HandsOverEveryArgumentAsItIsAndGivesBackTheStatus)
+{
+    const std::u16string beside = platform::FolderOf(platform::ProgramPath());
+#ifdef _WIN32
+    const std::u16string child = beside + u"argument-echo.exe";
+#else
+    const std::u16string child = beside + u"argument-echo";
+#endif
+    TempDir dir;
+    const std::u16string echoed = dir.File("echoed");
+    const std::vector<std::u16string> arguments = {
+        u"plain",     u"two words",   u"",         u"a \"quoted\" word",  u"trailing\\", u"\\\\\"",
+        u"tab\there", u"点→点マーカ", u"--answer", u"& | > %PATH% $HOME",
+    };
+    std::vector<std::u16string> all = {echoed};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const platform::ProgramEnd end = platform::RunProgram(child, all);
+    ASSERT_TRUE(end.started) << end.cause;
+    EXPECT_EQ(end.exitCode, 7);
+    std::string expected;
+    for (const std::u16string& argument : arguments) expected += U8(argument) + '\0';
+    EXPECT_EQ(ReadBytes(U8(echoed)), expected);
+}
+
+TEST(RunProgram, SaysWhyAProgramThatIsNotThereDidNotStart)
+{
+    TempDir dir;
+    const platform::ProgramEnd end = platform::RunProgram(dir.File("no-such-program"), {});
+    EXPECT_FALSE(end.started);
+    EXPECT_FALSE(end.cause.empty());
 }
 
 }  // namespace

@@ -687,6 +687,8 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
         {jww::kKindSolid3, 6},  {jww::kKindSolid4, 3},  {jww::kKindSolidC, 10},
         {jww::kKindSolidE, 11}, {jww::kKindSolidO, 12}, {jww::kKindSolidG, 13},
     };
+    // Every kind, so that a kind added without its line here fails.
+    ASSERT_EQ(std::size(rooms), jww::kKindCodes - 1);
     // And room for a marker and its entry per point, for a tool that turns
     // the points into markers.
     constexpr std::size_t kPoints = 6;

@@ -339,9 +339,10 @@ TEST(SaveFile, AFolderThatTakesNoNewFileKeepsTheOldContent)
 // A file system of a few pages, mounted on a folder of the test.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(const std::string& folder) : folder_(folder)
+    explicit SmallFileSystem(const std::string& folder, const char* size = "size=256k")
+        : folder_(folder)
     {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0;
         if (!mounted_) error_ = std::strerror(errno);
     }
     ~SmallFileSystem()
@@ -495,16 +496,23 @@ TEST(SaveFile, ARefusedEarlyWritebackChangesNothing)
     EXPECT_EQ(received, content);
 }
 
+// A file "old" of user 1000 and group 1000 with `mode`, as root makes it.
+std::string FileOfAnotherUser(const TempDir& dir, const char* name, mode_t mode)
+{
+    const std::string file = dir.path() + "/" + name;
+    WriteBytes(file, "old");
+    EXPECT_EQ(::chown(file.c_str(), 1000, 1000), 0);
+    EXPECT_EQ(::chmod(file.c_str(), mode), 0);
+    return file;
+}
+
 // The replaced file's owner, group, permissions, POSIX ACL and other
 // extended attributes are the new file's too.
 TEST(SaveFile, TheReplacedFileKeepsItsOwnerPermissionsAclAndAttributes)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes root";
     TempDir dir;
-    const std::string file = dir.path() + "/JWC_TEMP.TXT";
-    WriteBytes(file, "old");
-    ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const std::string file = FileOfAnotherUser(dir, "JWC_TEMP.TXT", 0640);
     // user::rw-, user:1000:r--, group::---, mask::r--, other::---
     const unsigned char acl[] = {2,    0, 0, 0,                           // version
                                  1,    0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user::rw-
@@ -545,10 +553,7 @@ TEST(SaveFile, AnOwnerThatCannotBeKeptIsAWarning)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner takes root to make";
     TempDir dir;
-    const std::string file = dir.path() + "/out.txt";
-    WriteBytes(file, "old");
-    ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+    const std::string file = FileOfAnotherUser(dir, "out.txt", 0604);
     platform::SaveResult result;
     {
         const PermissionsScope permissions(PermissionsScope::Rights::AccessAndOwnership);
@@ -589,22 +594,24 @@ TEST(SaveFileDeathTest, TerminationSignalsRemoveTheTemporaryFile)
     }
 }
 
-// Killed outright at a random moment of a save that the seam slows down, the
-// program leaves the old content or the whole new one, never a part; while
-// the temporary file has no name, it leaves nothing else either.
-TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
-{
-    TempDir dir;
-    const std::string path = dir.path() + "/JWC_TEMP.TXT";
-    const std::string old = "old selection\r\n";
-    std::string content;
-    for (int part = 0; part < 100; ++part) content += std::to_string(part) + std::string(4000, 'x');
-    std::mt19937 random(19);
+// What rounds of a save killed at a random moment left.
+struct KilledSaves {
     int killedWhileWriting = 0, oldContent = 0, newContent = 0;
+};
+
+// Saves `content` over the old content in a child that the seam slows down
+// and that is killed outright at a random moment, round after round: each
+// time the file holds the old content or the whole new one, never a part.
+// While the temporary file has no name, nothing else is left either.
+KilledSaves KillSavesAtRandomMoments(const std::string& folder, const std::string& old,
+                                     const std::string& content)
+{
+    const std::string path = folder + "/JWC_TEMP.TXT";
+    std::mt19937 random(19);
+    KilledSaves saves;
     for (int round = 0; round < 25; ++round) {
         WriteBytes(path, old);
         const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             const platform::SlowWrites slow(std::chrono::milliseconds(2));
             ::_exit(SaveInParts(U16(path), content, 4096) ? 0 : 1);
@@ -613,19 +620,52 @@ TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        killedWhileWriting += WIFSIGNALED(status) ? 1 : 0;
+        saves.killedWhileWriting += WIFSIGNALED(status) ? 1 : 0;
         const std::string now = ReadBytes(path);
         EXPECT_TRUE(now == old || now == content)
             << "round " << round << ": " << now.size() << " of " << content.size() << " bytes";
-        (now == old ? oldContent : newContent) += now == old || now == content ? 1 : 0;
-        for (const std::string& name : Leftovers(Entries(dir.path()), "JWC_TEMP.TXT")) {
+        saves.oldContent += now == old ? 1 : 0;
+        saves.newContent += now == content ? 1 : 0;
+        for (const std::string& name : Leftovers(Entries(folder), "JWC_TEMP.TXT")) {
+            if (name == "filler") continue;
             EXPECT_TRUE(IsTemporaryName(name)) << name;
-            fs::remove(Path(dir.path() + "/" + name));
+            fs::remove(Path(folder + "/" + name));
         }
     }
-    EXPECT_GT(killedWhileWriting, 0) << "no save was caught while it wrote";
-    EXPECT_GT(oldContent, 0);
-    EXPECT_GT(newContent, 0);
+    return saves;
+}
+
+std::string NumberedContent(char fill)
+{
+    std::string content;
+    for (int part = 0; part < 100; ++part)
+        content += std::to_string(part) + std::string(4000, fill);
+    return content;
+}
+
+TEST(SaveFileDeathTest, KilledAtAnyMomentLeavesTheOldOrTheWholeNewContent)
+{
+    TempDir dir;
+    const KilledSaves saves =
+        KillSavesAtRandomMoments(dir.path(), "old selection\r\n", NumberedContent('x'));
+    EXPECT_GT(saves.killedWhileWriting, 0) << "no save was caught while it wrote";
+    EXPECT_GT(saves.oldContent, 0);
+    EXPECT_GT(saves.newContent, 0);
+}
+
+// A disk with room for the new content in place of the old but not for a
+// second copy: writing in place would be the only way, and a kill during it
+// would leave a part. The old content stays, every time.
+TEST(SaveFileDeathTest, KilledOnAFullDiskLeavesTheOldContent)
+{
+    TempDir dir;
+    const SmallFileSystem disk(dir.path(), "size=512k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
+    const std::string old = NumberedContent('o');
+    WriteBytes(dir.path() + "/JWC_TEMP.TXT", old);
+    disk.Fill();
+    const KilledSaves saves = KillSavesAtRandomMoments(dir.path(), old, NumberedContent('x'));
+    EXPECT_EQ(saves.oldContent, 25);
 }
 
 #else
@@ -684,6 +724,26 @@ TEST(SaveFile, AFileHeldWithoutDeleteSharingIsTriedAgainThenKept)
     EXPECT_TRUE(result) << result.error;
     EXPECT_EQ(scene.Content(), "new");
     EXPECT_EQ(scene.Entries(), scene.TargetOnly());
+}
+
+// A run that was killed leaves its temporary file behind; the next save in
+// the folder removes it, but not the open file of a run still under way, nor
+// a file that only looks alike.
+TEST(SaveFile, TemporaryFilesOfKilledRunsGoWithTheNextSave)
+{
+    Scene scene(kExchangeFile);
+    const std::string folder = scene.folder.dir().path();
+    for (const char* name :
+         {".k318-0123456789abcdef.tmp", ".k318-fedcba9876543210.tmp", ".k318-notes.tmp"})
+        WriteBytes(folder + "/" + name, "left");
+    const HeldFile running(scene.folder.dir().File(".k318-fedcba9876543210.tmp"), 0);
+    ASSERT_TRUE(running.held());
+
+    ASSERT_TRUE(SaveText(scene.folder.ExchangeFile(), "new"));
+
+    EXPECT_EQ(scene.Content(), "new");
+    EXPECT_EQ(scene.Entries(), (std::vector<std::string>{".k318-fedcba9876543210.tmp",
+                                                         ".k318-notes.tmp", "JWC_TEMP.TXT"}));
 }
 
 // As the system's own replacement of a file does: the access list and the

@@ -127,7 +127,9 @@ TEST_F(WriteAnswerTest, WithTheEscAbortOffIgnoresTheKey)
     EXPECT_EQ(jww::WriteAnswer(Read(), file_).outcome, jww::AnswerOutcome::Saved);
     EXPECT_EQ(ReadBytes(path_), kAnswer);
     EXPECT_FALSE(jww::SetEscAbort(true));
-    EXPECT_EQ(platform::SetEscKeyProbe(EscHeld), nullptr);
+    EXPECT_TRUE(platform::IsEscKeyDown()) << "the held key is heard again";
+    EXPECT_TRUE(jww::SetEscAbort(true));
+    EXPECT_TRUE(platform::IsEscKeyDown());
 }
 
 TEST_F(WriteAnswerTest, ThatCannotBeSavedSaysSo)

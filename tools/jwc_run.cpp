@@ -8,6 +8,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/save_file.h"
+#include "platform/text_file.h"
 #include "platform/utf8.h"
 
 #include <array>
@@ -107,6 +108,21 @@ platform::SaveResult SaveBytes(const std::u16string& path, std::string_view byte
     return platform::SaveFile(path, [bytes](const platform::ByteSink& put) { return put(bytes); });
 }
 
+std::string EncodingName(platform::TextEncoding encoding)
+{
+    switch (encoding) {
+        case platform::TextEncoding::Utf8:
+            return "UTF-8";
+        case platform::TextEncoding::Utf16LE:
+            return "UTF-16 LE";
+        case platform::TextEncoding::Utf16BE:
+            return "UTF-16 BE";
+        case platform::TextEncoding::Ansi:
+            break;
+    }
+    return "code page " + std::to_string(jww::AnsiCodePage());
+}
+
 Exchange Read(std::string_view bytes)
 {
     TJGdata jg;
@@ -119,7 +135,7 @@ Exchange Read(std::string_view bytes)
             ++exchange.entities;
         });
     }
-    exchange.encoding = jg.MojiCode ? "UTF-8" : "code page " + std::to_string(jww::AnsiCodePage());
+    exchange.encoding = EncodingName(platform::EncodingByMark(bytes));
     exchange.undecoded = jg.Undecoded;
     return exchange;
 }
@@ -178,6 +194,8 @@ void PrintUndecoded(std::string_view what, const Exchange& exchange)
 void Report(std::string_view selectionBytes, std::string_view answerBytes)
 {
     const Exchange selection = Read(selectionBytes);
+    std::cout << "selection: " << selection.encoding << ", " << Entities(selection.entities)
+              << "\n";
     if (answerBytes == selectionBytes) {
         std::cout << "answer: JWC_TEMP.TXT is as the host wrote it; the tool declined and the "
                      "drawing stays as it was\n";

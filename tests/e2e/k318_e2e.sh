@@ -35,7 +35,7 @@ holder_pid=""
 # Virtual X server and Wine
 
 cleanup() {
-    [ "$dpi" -eq 96 ] || set_dpi 96
+    [ "$dpi" -eq 96 ] || set_dpi 96 || true
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -54,13 +54,21 @@ start_x_server() {
     export DISPLAY=":$(head -n1 "$out/display")"
 }
 
-# The screen's dpi as Windows keeps it in the registry.
+# The screen's dpi as Windows keeps it in the registry; false when the
+# registry would not take it, after a few tries (a wineserver that is just
+# ending refuses the first).
 set_dpi() {
     dpi=$1
-    local key
+    local key try
     for key in 'HKCU\Control Panel\Desktop' \
         'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-        "$root/scripts/wine-run" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+        for try in 1 2 3; do
+            "$root/scripts/wine-run" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f \
+                >/dev/null 2>&1 && continue 2
+            sleep 1
+        done
+        echo "  cannot set LogPixels to $dpi in $key"
+        return 1
     done
 }
 
@@ -508,7 +516,7 @@ case_dpi_screenshots() {
     local each
     for each in 96 144 192; do
         begin "dpi-$each"
-        set_dpi "$each"
+        check "the prefix is set to $each dpi" set_dpi "$each"
         selection >"$folder/JWC_TEMP.TXT"
         launch
         check "the client area is 326 x 177 at $dpi dpi" same_text \
@@ -526,7 +534,7 @@ case_dpi_screenshots() {
         xdotool key Escape
         finish
     done
-    set_dpi 96
+    check "the prefix is set back to 96 dpi" set_dpi 96
 }
 
 # ---------------------------------------------------------------------------
@@ -548,6 +556,7 @@ save_failure_is_told() {
 }
 
 no_temporary_file() { ! ls -A "$folder" | grep -q '^\.k318-'; }
+at_most_one_temporary_file() { [ "$(ls -A "$folder" | grep -c '^\.k318-')" -le 1 ]; }
 
 case_locked_at_ok() {
     begin locked-at-ok
@@ -622,6 +631,8 @@ case_held_and_killed_during_the_save() {
         release_exchange_file
         check "round $round: the file is the selection or the whole answer" selection_or_answer
     done
+    # Each save removes what the killed one before it left.
+    check "at most the last round's temporary file is left" at_most_one_temporary_file
 }
 
 # ---------------------------------------------------------------------------

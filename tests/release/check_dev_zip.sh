@@ -5,12 +5,15 @@
 # (tests/consumer) cross-builds against the package with the ZIP's toolchain
 # file, which confines the search to its roots; the C example builds with the
 # C header and the import library alone. No program or DLL needs a DLL that
-# Windows does not bring.
-#   tests/release/check_dev_zip.sh ZIP
+# Windows does not bring. Given a Linux build of jwc-run too, it also runs the
+# template's Windows program with it, through Wine, as a tool author on
+# Linux would.
+#   tests/release/check_dev_zip.sh ZIP [LINUX_JWC_RUN]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 root=$(repo_root)
 zip=$(realpath "$1")
+linux_jwc_run=${2:+$(realpath "$2")}
 wine_env
 
 version=$(sed -nE 's/^project\(k318 VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
@@ -35,9 +38,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 dev="$work/$name"
-expected="README.md bin/jwc-generate.exe bin/jwc-run.exe bin/jww_exchange.dll
-include/exchange/jww_gaibu.h include/exchange/text_lines.h include/exchange/tool.h
-include/exchange/unwritten.h include/exchange/visit.h include/jww_exchange.h
+# The headers are those of the library's public include folders, C++ and C.
+headers=$(cd "$root/exchange/include" && find . -name '*.h' -printf 'include/%P\n'
+    cd "$root/exchange/c/include" && find . -name '*.h' -printf 'include/%P\n')
+expected="README.md bin/jwc-generate.exe bin/jwc-run.exe bin/jww_exchange.dll $headers
 lib/cmake/jww_exchange/jww-exchange-mingw-w64.cmake lib/cmake/jww_exchange/jww_exchangeConfig.cmake
 lib/cmake/jww_exchange/jww_exchangeConfigVersion.cmake
 lib/cmake/jww_exchange/jww_exchangeTargets-release.cmake
@@ -47,13 +51,24 @@ share/jww_exchange/c/jww_exchange.py share/jww_exchange/c/move_lines.c template/
 template/CMakePresets.json template/add_frame.cpp template/run_tool.cmake
 template/testdata/add_frame_in.txt template/testdata/add_frame_out.txt"
 actual=$(cd "$dev" 2>/dev/null && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs)
-[ "$actual" = "$(xargs <<<"$expected")" ] || fail "the ZIP holds [$actual]"
+expected=$(xargs -n1 <<<"$expected" | LC_ALL=C sort | xargs)
+[ "$actual" = "$expected" ] || fail "the ZIP holds [$actual], not [$expected]"
 
 # The template, with its one command: configure, build, and its test, which
 # runs the tool under Wine through jwc-run.exe and compares the answer.
 pushd "$dev/template" >/dev/null
 run cmake --workflow --preset windows || true
 popd >/dev/null
+
+# The same Windows program run by jwc-run for Linux, which starts it through
+# the Wine that WINE names.
+if [ -n "$linux_jwc_run" ]; then
+    WINE="$root/scripts/wine-run" run cmake -D "JWC_RUN=$linux_jwc_run" -D EMULATOR= \
+        -D "PROGRAM=$dev/template/build/add_frame.exe" \
+        -D "INPUT=$dev/template/testdata/add_frame_in.txt" \
+        -D "EXPECTED=$dev/template/testdata/add_frame_out.txt" -D "WORK_DIR=$work/linux-run" \
+        -P "$root/examples/run_tool.cmake" || true
+fi
 
 # A project of one's own, with the ZIP's toolchain file.
 toolchain="$dev/lib/cmake/jww_exchange/jww-exchange-mingw-w64.cmake"
@@ -97,4 +112,4 @@ if [ "$failures" -gt 0 ]; then
     echo "development ZIP: $failures checks FAILED"
     exit 1
 fi
-echo "development ZIP: $name.zip builds its template, a project of one's own and the C example, which run under Wine with no DLL but the system's"
+echo "development ZIP: $name.zip builds its template, a project of one's own and the C example, which run under Wine${linux_jwc_run:+ (the template also by jwc-run for Linux)} with no DLL but the system's"

@@ -37,7 +37,8 @@ bool SetAnsiCodePage(int codePage);
 // by default). On Windows the key state is the whole system's: a tool without
 // a window of its own, or one run by a test, switches it off so that Esc
 // pressed in another program cannot cut its answer short. Returns the setting
-// it replaces.
+// it replaces; switched back on, the abort listens to what it listened to
+// before.
 bool SetEscAbort(bool enabled);
 
 // "hd", then every entity of the store with its own attributes, polylines as
