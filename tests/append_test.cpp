@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -409,6 +410,18 @@ TEST(AppendEntities, GeometryTestsAndAttributesInBothOverloads)
             EXPECT_EQ(AttOf(jg, jg.EntNo[0]), at ? *at : WorkingAttributesFor(c.kind));
         }
     }
+}
+
+// The table above appends every kind that has an append: all but block
+// insertions, which a tool cannot add. A kind added without its append, or
+// without its case here, fails.
+TEST(AppendEntities, EveryKindButBlockInsertionsIsAppended)
+{
+    std::set<int32_t> appended;
+    for (const GeometryCase& c : kGeometryCases) appended.insert(c.kind);
+    jww::ForEachKind([&](jww::Kind kind) {
+        EXPECT_EQ(appended.count(kind), kind == jww::kKindBlock ? 0u : 1u) << "kind " << kind;
+    });
 }
 
 TEST(AppendEntities, OrderListIndexesEachKindInAppendOrder)

@@ -687,6 +687,8 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
         {jww::kKindSolid3, 6},  {jww::kKindSolid4, 3},  {jww::kKindSolidC, 10},
         {jww::kKindSolidE, 11}, {jww::kKindSolidO, 12}, {jww::kKindSolidG, 13},
     };
+    // Every kind, so that a kind added without its line here fails.
+    ASSERT_EQ(std::size(rooms), jww::kKindCodes - 1);
     for (const auto& [kind, room] : rooms) {
         jww::VisitKind(jg, kind,
                        [&, kind = kind, room = room](int32_t count, const auto& array, auto) {

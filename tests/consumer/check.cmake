@@ -1,8 +1,9 @@
-# Installs the exchange library from BUILD_DIR into a fresh prefix, builds the
-# consumer project and the example against that prefix alone, and runs their
-# tools as the host would, through the installed jwc-run. Variables:
-# BUILD_DIR, SOURCE_DIR (this folder), EXAMPLE_DIR, WORK_DIR, INPUT,
-# EXPECTED, RUN_TOOL (the script that runs a tool and compares its answer).
+# Installs the exchange library from BUILD_DIR into a fresh prefix (or takes
+# the PREFIX that it was installed into), builds the consumer project and the
+# example against that prefix alone, and runs their tools as the host would,
+# through the installed jwc-run. Variables: BUILD_DIR or PREFIX, SOURCE_DIR
+# (this folder), EXAMPLE_DIR, WORK_DIR, INPUT, EXPECTED, RUN_TOOL (the script
+# that runs a tool and compares its answer).
 function(run)
     execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE output
                     ERROR_VARIABLE output)
@@ -12,8 +13,12 @@ function(run)
 endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/prefix")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Development)
+if(DEFINED PREFIX)
+    set(prefix "${PREFIX}")
+else()
+    set(prefix "${WORK_DIR}/prefix")
+    run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Development)
+endif()
 # The package must not lean on the source tree: the consumer sees only the
 # prefix, where nothing but the public headers may be.
 file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/*")

@@ -150,7 +150,8 @@ class _CEntNo(ctypes.Structure):
 
 
 class _CAnswerReport(ctypes.Structure):
-    _fields_ = [("unwritten", c_int32 * 16), ("unwritten_total", c_int32),
+    # A count for every kind code, as the C header has it.
+    _fields_ = [("unwritten", c_int32 * len(Kind)), ("unwritten_total", c_int32),
                 ("undecoded_bytes", c_size_t), ("first_undecoded_line", c_size_t),
                 ("unencoded_characters", c_size_t), ("whole", c_int32)]
 
