@@ -64,4 +64,17 @@ const LineForm* FormOf(const TokenList& tokens)
     return nullptr;
 }
 
+bool OnlyEntityForms(std::size_t pair)
+{
+    static const auto only = [] {
+        std::array<bool, kAscii * kAscii> table;
+        table.fill(true);
+        for (const LineForm& form : kLineForms)
+            if (!form.keyword.empty() && form.adds == kKindRemoved)
+                table[AsciiPair(form.keyword)] = false;
+        return table;
+    }();
+    return only[pair];
+}
+
 }  // namespace jww

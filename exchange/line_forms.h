@@ -145,6 +145,10 @@ inline constexpr LineForm kLineForms[] = {
 // a line without tokens.
 const LineForm* FormOf(const TokenList& tokens);
 
+// Whether every form that a token 0 beginning with `pair` (AsciiPair) may
+// fit adds an entity, the four-token segment among them.
+bool OnlyEntityForms(std::size_t pair);
+
 // Every kind of entity comes from some line form: a kind that no form adds
 // would never be read.
 constexpr bool EveryKindIsRead()

@@ -43,10 +43,10 @@ inline bool ShareWork(std::size_t work, std::size_t threshold)
 
 // Runs `beside` on a second thread while `here` runs on this one and returns
 // when both have; an exception of either comes out here, that of `here`
-// first. Without a second thread to be had, both run here, one after the
-// other: the work is the same, only slower.
+// first. Without a second thread to be had, nothing runs and false comes
+// back: the caller does the work alone.
 template <class Here, class Beside>
-void RunTogether(Here&& here, Beside&& beside)
+bool RunTogether(Here&& here, Beside&& beside)
 {
     std::exception_ptr besideFailed;
     std::thread second;
@@ -59,9 +59,7 @@ void RunTogether(Here&& here, Beside&& beside)
             }
         });
     } catch (const std::system_error&) {
-        beside();
-        here();
-        return;
+        return false;
     }
     try {
         here();
@@ -71,6 +69,7 @@ void RunTogether(Here&& here, Beside&& beside)
     }
     second.join();
     if (besideFailed) std::rethrow_exception(besideFailed);
+    return true;
 }
 
 }  // namespace jww

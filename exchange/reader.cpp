@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -272,14 +274,24 @@ EntityEstimate EstimateEntities(std::string_view bytes, bool dimensionMode = fal
     return estimate;
 }
 
+// Room beyond the file's own records, for a point marker and its entry in
+// the order list per point, which a tool that turns points into markers
+// adds: the arrays need not be copied then, and room that is never used
+// costs address space alone.
+std::size_t RoomForMarkers(const EntityEstimate& estimate)
+{
+    return estimate.byKind[jww::kKindPoint];
+}
+
 // Every array that the file adds to reserved once, so that none is copied
 // while it grows: on a large file the copies, each into fresh memory, cost
 // more than the reading itself, and each leaves a hole behind.
 void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 {
-    jg.EntNo.reserve(jg.EntNo.size() + estimate.entities);
+    jg.EntNo.reserve(jg.EntNo.size() + estimate.entities + RoomForMarkers(estimate));
     jww::VisitEveryKind(jg, [&](const int32_t&, auto& array, auto kind) {
-        array.reserve(array.size() + estimate.byKind[kind]);
+        const std::size_t markers = kind == jww::kKindMark ? RoomForMarkers(estimate) : 0;
+        array.reserve(array.size() + estimate.byKind[kind] + markers);
     });
 }
 
@@ -288,8 +300,6 @@ void ReserveForEntities(TJGdata& jg, const EntityEstimate& estimate)
 // ---- Line forms ----------------------------------------------------------------
 
 namespace {
-
-constexpr std::size_t kKindCodes = jww::kKindSolidG + 1;
 
 // The array of kind `kind` in `jg`, of the type of `like`.
 template <class Store, class Array>
@@ -317,9 +327,9 @@ int32_t& KindCount(TJGdata& jg, int32_t kind)
 struct PartPlace {
     TJGdata* store = nullptr;
     TJGdata* spill = nullptr;
-    std::array<std::size_t, kKindCodes> from{};
-    std::array<std::size_t, kKindCodes> room{};
-    std::array<int32_t, kKindCodes>
+    std::array<std::size_t, jww::kKindCodes> from{};
+    std::array<std::size_t, jww::kKindCodes> room{};
+    std::array<int32_t, jww::kKindCodes>
         firstCount{};  // the reading store's count where the part begins
 };
 
@@ -926,32 +936,115 @@ public:
     {
         const std::size_t cut = Cut(text);
         if (cut == 0 || !CountsAreLengths(jg)) return false;
-        const EntityEstimate first = EstimateEntities(text.substr(0, cut));
-        const EntityEstimate second = EstimateEntities(text.substr(cut), first.dimensionMode);
         TJGdata later, earlySpill, laterSpill;
         later.CopyStateFrom(jg);
-        const PartPlace early = MakeRoom(jg, first, second, earlySpill);
-        PartPlace late = early;
-        late.spill = &laterSpill;
-        late.firstCount = {};
-        for (std::size_t kind = 0; kind < kKindCodes; ++kind) {
-            late.from[kind] += early.room[kind];
-            late.room[kind] = second.byKind[kind];
-        }
-        later.EntNo.reserve(second.entities);
+        EntityEstimate first, second;
+        PartPlace early, late;
+        // Each thread estimates its own part and makes room for some of the
+        // kinds; the second passes through the first part meanwhile, and
+        // each waits for the other's room only before it reads its part.
+        Signal secondKnown, placesKnown, linesMade, othersMade;
         platform::TextLosses laterLosses;
-        jww::RunTogether([&] { ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early); },
-                         [&] {
-                             // The first part's losses are the other thread's to count.
-                             ReadPart(later, text.substr(0, cut), utf8, 0, Mode::kStateOnly,
-                                      nullptr);
-                             const platform::TextLossTally tally;
-                             ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
-                             laterLosses = tally.losses();
-                         });
+        const bool together = jww::RunTogether(
+            [&] {
+                FailingOthers({&placesKnown, &othersMade}, [&] {
+                    first = EstimateEntities(text.substr(0, cut));
+                    secondKnown.Await();
+                    early = FirstPlace(jg, first, earlySpill);
+                    late = SecondPlace(early, second, laterSpill);
+                    placesKnown.Give();
+                    const std::size_t markers = RoomForMarkers(first) + RoomForMarkers(second);
+                    jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities + markers);
+                    jg.EntMark.reserve(late.from[jww::kKindMark] + late.room[jww::kKindMark] +
+                                       markers);
+                    MakeRoom(jg, early, late, [](int32_t kind) { return kind != jww::kKindLine; });
+                    othersMade.Give();
+                });
+                linesMade.Await();
+                ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early);
+            },
+            [&] {
+                FailingOthers({&secondKnown, &linesMade}, [&] {
+                    // Dimension mode at the cut is not known yet: an estimate
+                    // that misses by a line costs a spill, not the answer.
+                    second = EstimateEntities(text.substr(cut));
+                    secondKnown.Give();
+                    later.EntNo.reserve(second.entities);
+                    placesKnown.Await();
+                    MakeRoom(jg, early, late, [](int32_t kind) { return kind == jww::kKindLine; });
+                    linesMade.Give();
+                });
+                // The first part's losses are the other thread's to count.
+                ReadState(later, text.substr(0, cut), utf8);
+                othersMade.Await();
+                const platform::TextLossTally tally;
+                ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
+                laterLosses = tally.losses();
+            });
+        if (!together) return false;
         Join(jg, early, earlySpill, later, late, laterSpill);
         platform::TallyLater(laterLosses);
         return true;
+    }
+
+    // One thread's word to the other that a step is done, or that it failed
+    // and the other is not to wait for it.
+    class Signal {
+    public:
+        void Give()
+        {
+            promise_.set_value();
+            given_ = true;
+        }
+        void Fail(const std::exception_ptr& failure)
+        {
+            if (!given_) promise_.set_exception(failure);
+        }
+        void Await() { future_.get(); }
+
+    private:
+        std::promise<void> promise_;
+        std::future<void> future_ = promise_.get_future();
+        bool given_ = false;
+    };
+
+    // Runs `steps`; when they throw, `signals` fail with the same exception,
+    // so that the other thread does not wait for them.
+    template <class Steps>
+    static void FailingOthers(std::initializer_list<Signal*> signals, Steps steps)
+    {
+        try {
+            steps();
+        } catch (...) {
+            for (Signal* signal : signals) signal->Fail(std::current_exception());
+            throw;
+        }
+    }
+
+    // The first part's windows begin after the records that the store holds.
+    static PartPlace FirstPlace(TJGdata& jg, const EntityEstimate& first, TJGdata& spill)
+    {
+        PartPlace place{&jg, &spill, {}, {}, {}};
+        jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto kind) {
+            place.from[kind] = array.size();
+            place.room[kind] = first.byKind[kind];
+            place.firstCount[kind] = count;
+        });
+        return place;
+    }
+
+    // The second part's windows begin where the first part's end.
+    static PartPlace SecondPlace(const PartPlace& early, const EntityEstimate& second,
+                                 TJGdata& spill)
+    {
+        PartPlace late = early;
+        late.spill = &spill;
+        late.firstCount = {};
+        for (std::size_t kind = 0; kind < jww::kKindCodes; ++kind) {
+            late.from[kind] += early.room[kind];
+            late.room[kind] = second.byKind[kind];
+        }
+        return late;
     }
 
 private:
@@ -962,6 +1055,60 @@ private:
         platform::DecodeTextPart(text, utf8, begin, [&](std::u16string_view slice) {
             LineReader::ParseSlice(jg, slice, tokens, mode, place);
         });
+    }
+
+    // Brings `jg` to the state in which the reader leaves `text`. While no
+    // mode and no one-shot attribute is in force, a line that can only add
+    // an entity or do nothing leaves that so, and is passed over unread: the
+    // lines of entities, nearly all of a file, cost a look at their first
+    // word. The other lines are read in the state-only mode.
+    static void ReadState(TJGdata& jg, std::string_view text, bool utf8)
+    {
+        TokenList tokens;
+        std::u16string ascii;
+        const auto read = [&](std::u16string_view lines) {
+            LineReader::ParseSlice(jg, lines, tokens, Mode::kStateOnly, nullptr);
+        };
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = std::min(text.find('\n', begin), text.size() - 1) + 1;
+            const std::string_view line = text.substr(begin, end - begin);
+            if (!Quiet(jg) || !OnlyAddsEntities(line)) {
+                // Attribute lines are ASCII: they need no decoder.
+                if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
+                    ascii.assign(line.begin(), line.end());
+                    read(ascii);
+                } else {
+                    platform::DecodeTextPart(text.substr(0, end), utf8, begin, read);
+                }
+            }
+            begin = end;
+        }
+    }
+
+    static bool Quiet(const TJGdata& jg)
+    {
+        return !jg.w_DimFl && !jg.w_CrvFl && jg.w_Attr == 0 && jg.w_IPNo == 0;
+    }
+
+    // Whether `line`, one line up to its LF, is one whose first word only
+    // entity forms begin with. A word with a control character in it is
+    // another word to the tokenizer, and a lone CR ends a line of its own.
+    static bool OnlyAddsEntities(std::string_view line)
+    {
+        if (line.ends_with('\n')) line.remove_suffix(1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+        std::size_t last = first;
+        for (; last < line.size(); ++last) {
+            const char c = line[last];
+            if (c == ' ' || c == '\t' || c == '"' || c == '=') break;
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+        }
+        if (line.find('\r', last) != std::string_view::npos) return false;
+        if (first == line.size()) return true;
+        return last > first &&
+               jww::OnlyEntityForms(jww::AsciiPair(line.substr(first, last - first)));
     }
 
     // Where the second part begins: at the start of the line after the
@@ -980,32 +1127,22 @@ private:
     static bool CountsAreLengths(const TJGdata& jg)
     {
         bool fits = jg.EntN >= 0 && jg.EntNo.size() == static_cast<std::size_t>(jg.EntN);
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind)
-            jww::VisitKind(jg, kind, [&](int32_t count, const auto& array, auto) {
-                fits = fits && count >= 0 && array.size() == static_cast<std::size_t>(count);
-            });
+        jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto) {
+            fits = fits && count >= 0 && array.size() == static_cast<std::size_t>(count);
+        });
         return fits;
     }
 
-    // Makes every array of `jg` long enough for both parts' estimates, so
-    // that each thread fills a window of its own and neither array moves;
-    // returns the first part's place. What a window leaves unfilled, where
-    // the estimate was too high, is closed when the parts join.
-    static PartPlace MakeRoom(TJGdata& jg, const EntityEstimate& first,
-                              const EntityEstimate& second, TJGdata& spill)
+    // Makes the arrays of the kinds that `mine` picks long enough for both
+    // parts' windows, so that each thread fills windows of its own and no
+    // array moves. What a window leaves unfilled, where the estimate was
+    // too high, is closed when the parts join.
+    template <class Picks>
+    static void MakeRoom(TJGdata& jg, const PartPlace& early, const PartPlace& late, Picks mine)
     {
-        PartPlace place{&jg, &spill, {}, {}, {}};
-        jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities);
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-            const auto k = static_cast<std::size_t>(kind);
-            jww::VisitKind(jg, kind, [&](int32_t count, auto& array, auto) {
-                place.from[k] = array.size();
-                place.room[k] = first.byKind[k];
-                place.firstCount[k] = count;
-                array.resize(array.size() + first.byKind[k] + second.byKind[k]);
-            });
-        }
-        return place;
+        jww::VisitEveryKind(jg, [&](int32_t, auto& array, auto kind) {
+            if (mine(kind)) array.resize(early.from[kind] + early.room[kind] + late.room[kind]);
+        });
     }
 
     // Closes the gap between the parts' records and puts what went past a
@@ -1015,33 +1152,30 @@ private:
     static void Join(TJGdata& jg, const PartPlace& early, TJGdata& earlySpill, TJGdata& later,
                      const PartPlace& late, TJGdata& laterSpill)
     {
-        std::array<int32_t, kKindCodes> before{};
-        for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-            const auto k = static_cast<std::size_t>(kind);
-            jww::VisitKind(jg, kind, [&](int32_t& count, auto& array, auto) {
-                const auto firstInPart = static_cast<std::size_t>(count - early.firstCount[k]);
-                const auto secondInPart = static_cast<std::size_t>(KindCount(later, kind));
-                const std::size_t firstKept = std::min(firstInPart, early.room[k]);
-                const std::size_t secondKept = std::min(secondInPart, late.room[k]);
-                const auto at = [&array](std::size_t i) {
-                    return array.begin() + static_cast<std::ptrdiff_t>(i);
-                };
-                // Only across a gap: a string moved onto itself may lose its text.
-                if (firstKept < early.room[k])
-                    std::move(at(late.from[k]), at(late.from[k] + secondKept),
-                              at(early.from[k] + firstKept));
-                array.resize(early.from[k] + firstKept + secondKept);
-                auto& firstSpill = KindArray(earlySpill, kind, array);
-                array.insert(at(early.from[k] + firstKept),
-                             std::make_move_iterator(firstSpill.begin()),
-                             std::make_move_iterator(firstSpill.end()));
-                auto& secondSpill = KindArray(laterSpill, kind, array);
-                array.insert(array.end(), std::make_move_iterator(secondSpill.begin()),
-                             std::make_move_iterator(secondSpill.end()));
-                before[k] = count;
-                count += static_cast<int32_t>(secondInPart);
-            });
-        }
+        std::array<int32_t, jww::kKindCodes> before{};
+        jww::VisitEveryKind(jg, [&](int32_t& count, auto& array, auto kind) {
+            const std::size_t k = kind;
+            const auto firstInPart = static_cast<std::size_t>(count - early.firstCount[k]);
+            const auto secondInPart = static_cast<std::size_t>(KindCount(later, kind));
+            const std::size_t firstKept = std::min(firstInPart, early.room[k]);
+            const std::size_t secondKept = std::min(secondInPart, late.room[k]);
+            const auto at = [&array](std::size_t i) {
+                return array.begin() + static_cast<std::ptrdiff_t>(i);
+            };
+            // Only across a gap: a string moved onto itself may lose its text.
+            if (firstKept < early.room[k])
+                std::move(at(late.from[k]), at(late.from[k] + secondKept),
+                          at(early.from[k] + firstKept));
+            array.resize(early.from[k] + firstKept + secondKept);
+            auto& firstSpill = KindArray(earlySpill, kind, array);
+            array.insert(at(early.from[k] + firstKept), std::make_move_iterator(firstSpill.begin()),
+                         std::make_move_iterator(firstSpill.end()));
+            auto& secondSpill = KindArray(laterSpill, kind, array);
+            array.insert(array.end(), std::make_move_iterator(secondSpill.begin()),
+                         std::make_move_iterator(secondSpill.end()));
+            before[k] = count;
+            count += static_cast<int32_t>(secondInPart);
+        });
         for (const TJwwEntNo& entry : later.EntNo)
             jg.EntNo.push_back({entry.yn, entry.no + before[static_cast<std::size_t>(entry.yn)]});
         jg.EntN = static_cast<int32_t>(jg.EntNo.size());

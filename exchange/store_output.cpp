@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -379,14 +380,16 @@ public:
             jg.t_MemN >= 0 && static_cast<std::size_t>(jg.t_MemN) == jg.t_Mem.size();
         if (countIsOwn &&
             ShareWork(static_cast<std::size_t>(std::max(jg.EntN, 0)), jww::Tuning().outputEntities))
-            return SendSplit(jg, o, curves, stopped);
+            if (const std::optional<bool> sent = SendSplit(jg, o, curves, stopped)) return *sent;
         Stop stop(stopped, true);
         return SendEntries(jg, jg, {0, jg.EntN}, o, Pass::kWhole, curves, stop);
     }
 
 private:
-    static bool SendSplit(TJGdata& jg, const Overrides& o, std::vector<CurveMember>* curves,
-                          std::atomic<bool>& stopped)
+    // Nothing, with nothing written, when no second thread could be had.
+    static std::optional<bool> SendSplit(TJGdata& jg, const Overrides& o,
+                                         std::vector<CurveMember>* curves,
+                                         std::atomic<bool>& stopped)
     {
         const auto cut =
             static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
@@ -398,7 +401,7 @@ private:
         jg.t_MemN = 0;
         bool sent = true;
         std::vector<CurveMember> passedOver;
-        RunTogether(
+        const bool together = RunTogether(
             [&] {
                 Stop stop(stopped, true);
                 try {
@@ -415,6 +418,11 @@ private:
                 SendEntries(jg, writer, first, o, Pass::kWhole, curves ? &passedOver : nullptr,
                             stop);
             });
+        if (!together) {
+            jg.t_Mem = std::move(before);
+            jg.t_MemN = static_cast<int32_t>(jg.t_Mem.size());
+            return std::nullopt;
+        }
         before.Append(std::move(writer.t_Mem));
         before.Append(std::move(jg.t_Mem));
         jg.t_Mem = std::move(before);

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -90,26 +91,47 @@ std::optional<int> DescriptorNumber(std::string_view digits)
     return number;
 }
 
-// Every extended attribute of `from`, POSIX ACLs included, onto `fd`; an ACL
-// that the folder handed down to the new file goes when `from` has none.
+// What a call of the getxattr family gives, asked first for its size: a
+// value, or the NUL-separated names of listxattr. Nothing when it fails.
+template <class Get>
+std::optional<std::string> Asked(Get&& get)
+{
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = get(bytes.data(), bytes.size());
+        if (got >= 0) {
+            bytes.resize(static_cast<std::size_t>(got));
+            return bytes;
+        }
+        if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew meanwhile
+    }
+}
+
+// Every extended attribute of `from`, POSIX ACLs included, onto `fd`; one
+// that the new file has already (a security label, say) is left as it is.
+// An ACL that the folder handed down to the new file goes when `from` has
+// none.
 void CopyExtendedAttributes(const std::string& from, int fd, UnkeptAttributes& unkept)
 {
-    std::string names(
-        static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)),
-        '\0');
-    const ssize_t length =
-        names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
-    names.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    const std::string names = Asked([&](char* list, std::size_t size) {
+                                  return ::listxattr(from.c_str(), list, size);
+                              }).value_or("");
     bool hasAccessAcl = false;
     for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
-        const std::string name = names.c_str() + at;
-        hasAccessAcl |= name == kAccessAcl;
-        std::string value(static_cast<std::size_t>(std::max<ssize_t>(
-                              ::getxattr(from.c_str(), name.c_str(), nullptr, 0), 0)),
-                          '\0');
-        const ssize_t size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
-        if (size < 0 ||
-            ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0)
+        const char* const name = names.c_str() + at;
+        hasAccessAcl |= std::strcmp(name, kAccessAcl) == 0;
+        const std::optional<std::string> value = Asked([&](char* bytes, std::size_t size) {
+            return ::getxattr(from.c_str(), name, bytes, size);
+        });
+        if (!value) {
+            unkept.extended.push_back({name, std::strerror(errno)});
+            continue;
+        }
+        const std::optional<std::string> present = Asked(
+            [&](char* bytes, std::size_t size) { return ::fgetxattr(fd, name, bytes, size); });
+        if (present != value && ::fsetxattr(fd, name, value->data(), value->size(), 0) != 0)
             unkept.extended.push_back({name, std::strerror(errno)});
     }
     if (!hasAccessAcl) ::fremovexattr(fd, kAccessAcl);

@@ -168,7 +168,8 @@ bool IsUsablePath(const std::u16string& path)
 }
 
 // A file held open by another program without sharing is still a file; a
-// link that the system cannot follow is replaced as it stands.
+// link that leads nowhere yet is replaced as it stands, and links that go
+// round in a loop are an error.
 std::optional<std::u16string> LinkTarget(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(Wide(path));
@@ -177,6 +178,7 @@ std::optional<std::u16string> LinkTarget(const std::u16string& path)
     const FileHandle file(CreateFileW(Wide(path), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid() && GetLastError() == ERROR_CANT_RESOLVE_FILENAME) return std::nullopt;
     if (!file.valid()) return path;
     std::u16string target(MAX_PATH, u'\0');
     for (;;) {

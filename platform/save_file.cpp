@@ -18,10 +18,11 @@ namespace {
 // Short whatever the target's name, so that a name near the system's limit
 // still has a temporary file; random, so that two saves of one file at the
 // same moment never meet in one temporary file. The creation is exclusive
-// besides, so that a name that is taken is only drawn again.
+// besides, so that a name that is taken is only drawn again. One engine a
+// thread, so that drawing a name never races.
 std::u16string FreshTemporaryName(const std::u16string& target)
 {
-    static std::mt19937_64 draw{std::random_device{}()};
+    thread_local std::mt19937_64 draw{std::random_device{}()};
     std::uint64_t bits = draw();
     std::u16string name = u".k318-0000000000000000.tmp";
     for (std::size_t digit = 21; digit >= 6; --digit, bits >>= 4)

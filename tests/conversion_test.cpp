@@ -1,5 +1,6 @@
 // Points to point markers: the store edit, the scale rule and the answer.
 #include "app/conversion.h"
+#include "exchange/threads.h"
 #include "exchange/tool.h"
 
 #include "platform/key_state.h"
@@ -199,6 +200,29 @@ TEST(ReplacePointsWithMarkers, NewMarkersFollowTheLastEntity)
     EXPECT_EQ(OrderList(jg), (std::vector<std::pair<int32_t, int32_t>>{
                                  {1, 0}, {0, 0}, {1, 1}, {0, 1}, {1, 2}, {6, 0}, {6, 1}}));
     EXPECT_EQ(jg.EntMark[1].cod, 0);
+}
+
+// The reader leaves room for a marker per point: the markers and their
+// entries go where the arrays already are, on one thread and on two (the
+// selection is large enough to be shared).
+TEST(ReplacePointsWithMarkers, MarkersOfAReadSelectionNeedNoCopy)
+{
+    std::string file;
+    for (int i = 0; i < 40000; ++i)
+        file += "pt 1 " + std::to_string(i) + "\r\n0 0 1 " + std::to_string(i) +
+                "\r\npt 1 2 1 0 -3\r\n";
+    for (const unsigned threads : {1u, 2u}) {
+        jww::SetThreadCount(threads);
+        TJGdata jg;
+        jg.OpenTempText(file);
+        const TJwwEntMark* const marks = jg.EntMark.data();
+        const TJwwEntNo* const entries = jg.EntNo.data();
+        ReplacePointsWithMarkers(jg, {-1, 1, false}, [](std::u16string_view) {});
+        EXPECT_EQ(jg.EntMarkN, 80000) << threads;
+        EXPECT_EQ(jg.EntMark.data(), marks) << threads;
+        EXPECT_EQ(jg.EntNo.data(), entries) << threads;
+    }
+    jww::SetThreadCount(0);
 }
 
 TEST(ReplacePointsWithMarkers, EmptyStoreStaysEmpty)

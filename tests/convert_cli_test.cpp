@@ -653,6 +653,27 @@ TEST_F(ConvertTest, LinksInALoopAsOutAreAnError)
               (std::vector<std::string>{"JWC_TEMP.TXT", "a.txt", "b.txt"}));
 }
 
+// A replacement that cannot keep the owner of OUT says so, and the answer
+// is written all the same.
+TEST_F(ConvertTest, AnOwnerThatCannotBeKeptIsAWarning)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner takes root to make";
+    const std::string out = U8(Out());
+    WriteBytes(out, "old answer\r\n");
+    ASSERT_EQ(::chown(out.c_str(), 1000, 1000), 0);
+    ConvertRun run;
+    {
+        const PermissionsScope permissions(PermissionsScope::Rights::AccessAndOwnership);
+        run = Convert({File(), u"-o", Out()});
+    }
+    EXPECT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_NE(run.err.find("k318-convert: warning: the owner of " + out +
+                           " could not be kept: " + std::strerror(EPERM) + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadBytes(out), DialogAnswer(kSelection, 2, u"1", true));
+}
+
 // "Unchanged" is said only of a file that nobody changed: here another
 // program writes OUT while the converter's save is under way, and then the
 // save fails.

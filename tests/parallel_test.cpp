@@ -182,6 +182,12 @@ const struct {
      {"file=a.jww", "lg1", "lgnfirst group", "0 0 1 1", "hk 30", "lyn a layer", "hp5ln 1 2",
       "hp7 3 4", "hhp5", "pt 1 1", "hzs 420 297", "hs 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2",
       "hcw 1 2 3 4 5 6 7 8 9 10", "hrgb 1 2 3 4 5 6 7 8", "bz", "hn 0 0 1 1", "lgnlater group"}},
+    {"words that the tokenizer reads otherwise",
+     {"l\x01g3", "pt 1 1", "\"pt 1 1", "lc3\rpt 1 2", "  \tpt 2 2", "pt\t3 3", "ptx 1 1", "p",
+      "ci=1 2 3",
+      "z\x01"
+      "1",
+      "ci 0 0 1", "msg", "ci 1 2", "0 0 5 5", "pt 9", "cs 1 1 1 0 \"d", "\x7Fpt 1 1", "pt 4 4"}},
     {"estimates too high and too low",
      {"ci 1 2", "pt", "sl 0 0 0 0 1 1 1 1", "sl 0 0 1 0 1 0 0 1", "sl 0 0 0 0 1 1", "ci 0 0 1",
       "sl 0 0 0 0 0 0 2 2", "BL 1 2", "BL 1 2 name", "1 2 3", "ch 0 0 1 0", "pt 1 2 3 4 -2",

@@ -689,14 +689,18 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
     };
     // Every kind, so that a kind added without its line here fails.
     ASSERT_EQ(std::size(rooms), jww::kKindCodes - 1);
+    // And room for a marker and its entry per point, for a tool that turns
+    // the points into markers.
+    constexpr std::size_t kPoints = 6;
     for (const auto& [kind, room] : rooms) {
+        const std::size_t markers = kind == jww::kKindMark ? kPoints : 0;
         jww::VisitKind(jg, kind,
                        [&, kind = kind, room = room](int32_t count, const auto& array, auto) {
-                           EXPECT_EQ(array.capacity(), room) << "kind " << kind;
+                           EXPECT_EQ(array.capacity(), room + markers) << "kind " << kind;
                            EXPECT_EQ(static_cast<std::size_t>(count), room) << "kind " << kind;
                        });
     }
-    EXPECT_EQ(jg.EntNo.capacity(), 115u);
+    EXPECT_EQ(jg.EntNo.capacity(), 115u + kPoints);
     EXPECT_EQ(jg.EntN, 115);
 }
 
