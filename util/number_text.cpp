@@ -13,6 +13,26 @@
 
 namespace {
 
+// 10^0 to 10^(N - 1), each exact: in doubles every power up to 10^22 is, and
+// a product of exact powers that is exact comes out exact.
+template <class Number, std::size_t N>
+constexpr std::array<Number, N> PowersOfTen()
+{
+    std::array<Number, N> powers{};
+    Number power = 1;
+    for (Number& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+// The one table of the readers and writers of reals: the powers that a
+// double holds exactly.
+constexpr std::size_t kExactPowers = 23;
+constexpr auto kPowersOfTen = PowersOfTen<double, kExactPowers>();
+static_assert(kPowersOfTen[kExactPowers - 1] == 1e22);
+
 // Character classes
 
 template <class Char>
@@ -165,16 +185,14 @@ bool ScanDecimal(std::u16string_view s, DecimalScan& scan) noexcept
 // two exact doubles, and one multiplication or division rounds correctly.
 bool ConvertExactly(const DecimalScan& scan, double& value) noexcept
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr long long kMaxPower = 22;
+    constexpr auto kMaxPower = static_cast<long long>(kExactPowers) - 1;
     const long long power = scan.scale + scan.exponent;
     if (scan.dropped || scan.mantissa > (uint64_t{1} << 53) || power < -kMaxPower ||
         power > kMaxPower)
         return false;
     const auto m = static_cast<double>(scan.mantissa);
-    value = power >= 0 ? m * kPowers[power] : m / kPowers[-power];
+    value = power >= 0 ? m * kPowersOfTen[static_cast<std::size_t>(power)]
+                       : m / kPowersOfTen[static_cast<std::size_t>(-power)];
     return true;
 }
 
@@ -233,9 +251,7 @@ const char16_t* ReadDigits(const char16_t* p, const char16_t* end, uint64_t& man
 bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
 {
     constexpr std::size_t kLongest = 19;
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                         1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    static_assert(kLongest < kExactPowers);
     if (s.empty() || s.size() > kLongest) return false;
     const char16_t* p = s.data();
     const char16_t* const end = p + s.size();
@@ -254,7 +270,7 @@ bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
     }
     if (p != end || !digits || mantissa > (uint64_t{1} << 53)) return false;
     const double magnitude = decimals == 0 ? static_cast<double>(mantissa)
-                                           : static_cast<double>(mantissa) / kPowers[decimals];
+                                           : static_cast<double>(mantissa) / kPowersOfTen[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
 }
@@ -399,26 +415,7 @@ char16_t* WriteTwoDigitsBackwards(char16_t* end, uint64_t pair) noexcept
 // 1233 / 4096 is just above log10(2).
 int DigitCount(uint64_t n) noexcept
 {
-    static constexpr uint64_t kPowers[] = {1,
-                                           10,
-                                           100,
-                                           1'000,
-                                           10'000,
-                                           100'000,
-                                           1'000'000,
-                                           10'000'000,
-                                           100'000'000,
-                                           1'000'000'000,
-                                           10'000'000'000,
-                                           100'000'000'000,
-                                           1'000'000'000'000,
-                                           10'000'000'000'000,
-                                           100'000'000'000'000,
-                                           1'000'000'000'000'000,
-                                           10'000'000'000'000'000,
-                                           100'000'000'000'000'000,
-                                           1'000'000'000'000'000'000,
-                                           10'000'000'000'000'000'000u};
+    static constexpr auto kPowers = PowersOfTen<uint64_t, 20>();
     const auto guess = static_cast<std::size_t>(std::bit_width(n)) * 1233 >> 12;
     return static_cast<int>(guess) + (n >= kPowers[guess]);
 }
@@ -476,17 +473,17 @@ char16_t* WriteDecimal(char16_t* out, uint64_t n, int decimals) noexcept
 char16_t* WriteShortDecimal(char16_t* out, double magnitude) noexcept
 {
     constexpr int kMaxDecimals = 10;
-    static constexpr double kPowers[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
-                                                         1e6, 1e7, 1e8, 1e9, 1e10};
+    static_assert(kMaxDecimals < kExactPowers);
     static constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
     constexpr double kLimit = 1e15;
     if (!(magnitude >= 1e-4 && magnitude < kLimit)) return nullptr;
     for (const int k : kDecimalsTried) {
-        const double scaled = magnitude * kPowers[k];
+        const double power = kPowersOfTen[static_cast<std::size_t>(k)];
+        const double scaled = magnitude * power;
         if (scaled >= kLimit) continue;
         // Signed: the conversions both ways are single instructions.
         const auto whole = static_cast<int64_t>(scaled + 0.5);
-        if (static_cast<double>(whole) / kPowers[k] != magnitude) continue;
+        if (static_cast<double>(whole) / power != magnitude) continue;
         return WriteDecimal(out, static_cast<uint64_t>(whole), k);
     }
     return nullptr;
