@@ -746,7 +746,7 @@ jww_status jww_WriteAnswer(jww_store* store, const char* path, jww_answer_report
         case jww::AnswerOutcome::SaveFailed:
             break;
     }
-    return Fail(JWW_IO_ERROR, "the answer could not be saved; the file is removed");
+    return Fail(JWW_IO_ERROR, "the answer could not be saved; the file is as it was");
 }
 
 jww_status jww_S_Init(jww_store* store)
@@ -798,7 +798,7 @@ jww_status jww_SaveTempFile(jww_store* store, const char* path)
     return Guarded([&] {
         TJGdata& jg = StoreOf(store);
         if (!jg.SaveTempFile(PathFrom(path)))
-            Refuse(std::string("cannot save ") + path + "; the file is removed", JWW_IO_ERROR);
+            Refuse(std::string("cannot save ") + path + "; the file is as it was", JWW_IO_ERROR);
     });
 }
 

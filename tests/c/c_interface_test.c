@@ -1,10 +1,19 @@
 /* The C interface from a C11 program, as a tool author's program calls it.
  * Argument: a folder that the test may write in. */
+#if !defined(_WIN32)
+#define _POSIX_C_SOURCE 200809L
+#endif
+
 #include <jww_exchange.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 static int failures = 0;
 
@@ -228,15 +237,21 @@ static char* FileText(const char* path, size_t* size)
     return bytes;
 }
 
+static int WriteText(const char* path, const char* text)
+{
+    FILE* file = fopen(path, "wb");
+    CHECK(file != NULL);
+    if (file == NULL) return 0;
+    fputs(text, file);
+    fclose(file);
+    return 1;
+}
+
 static void TestFiles(const char* folder)
 {
     char path[1024];
     JoinPath(path, sizeof path, folder, "JWC_TEMP.TXT");
-    FILE* file = fopen(path, "wb");
-    CHECK(file != NULL);
-    if (file == NULL) return;
-    fputs(kSelection, file);
-    fclose(file);
+    if (!WriteText(path, kSelection)) return;
 
     jww_store* store = NULL;
     CHECK_OK(jww_store_new(&store));
@@ -308,6 +323,43 @@ static void TestWritingTheAnswer(const char* folder)
     CHECK_OK(jww_set_ansi_code_page(saved_code_page));
 }
 
+#if !defined(_WIN32)
+/* A disk that fills up while the answer is written: no write may take the
+ * file past a few bytes. Both saves fail and leave the selection whole, and
+ * their errors say so. */
+static void TestAFailedSaveLeavesTheFileAsItWas(const char* folder)
+{
+    char path[1024];
+    JoinPath(path, sizeof path, folder, "JWC_TEMP.TXT");
+    if (!WriteText(path, kSelection)) return;
+    jww_store* store = NULL;
+    CHECK_OK(jww_store_new(&store));
+    CHECK_OK(jww_OpenTempFile(store, path));
+    WritesTheWholeAnswer(store);
+
+    struct rlimit limit;
+    CHECK(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const struct rlimit full = {8, limit.rlim_max};
+    void (*const handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    CHECK(setrlimit(RLIMIT_FSIZE, &full) == 0);
+    const jww_status saved = jww_SaveTempFile(store, path);
+    char save_error[256];
+    snprintf(save_error, sizeof save_error, "%s", jww_last_error());
+    jww_answer_report report;
+    const jww_status written = jww_WriteAnswer(store, path, &report);
+    CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    signal(SIGXFSZ, handler);
+
+    CHECK(saved == JWW_IO_ERROR && strstr(save_error, "as it was") != NULL);
+    CHECK(written == JWW_IO_ERROR && strstr(jww_last_error(), "as it was") != NULL);
+    size_t size = 0;
+    char* kept = FileText(path, &size);
+    CHECK(kept != NULL && size == strlen(kSelection) && memcmp(kept, kSelection, size) == 0);
+    free(kept);
+    jww_store_free(store);
+}
+#endif
+
 static void TestProgramFolder(const char* program)
 {
     const char* folder = NULL;
@@ -373,6 +425,9 @@ int main(int argc, char** argv)
     TestAppending();
     TestFiles(argv[1]);
     TestWritingTheAnswer(argv[1]);
+#if !defined(_WIN32)
+    TestAFailedSaveLeavesTheFileAsItWas(argv[1]);
+#endif
     TestProgramFolder(argv[0]);
     TestCodePage();
     if (failures > 0) fprintf(stderr, "%d checks failed\n", failures);

@@ -311,8 +311,8 @@ typedef struct jww_answer_report {
  * entity with its own attributes, polylines as the blocks they came in,
  * saved over `path` (NULL: the exchange file beside the program) in the
  * encoding the selection came in. JWW_ABORTED when Esc cut it short, and
- * JWW_IO_ERROR when it could not be saved; *report (may be NULL) is filled
- * in all three cases. */
+ * JWW_IO_ERROR when it could not be saved; in both the file is as it was.
+ * *report (may be NULL) is filled in all three cases. */
 JWW_API jww_status jww_WriteAnswer(jww_store* store, const char* path, jww_answer_report* report);
 
 /* The output buffer, command by command. */
@@ -327,8 +327,8 @@ JWW_API jww_status jww_StopJwwGaibu(jww_store* store);
 JWW_API jww_status jww_t_MemN(const jww_store* store, int32_t* count);
 JWW_API jww_status jww_t_Mem(jww_store* store, int32_t i, const char** line);
 /* Replaces the file at `path` with the output buffer in the encoding the
- * selection came in. JWW_IO_ERROR when that failed; the file is then
- * removed, so that the host does not read the selection back as an answer. */
+ * selection came in, in one step. JWW_IO_ERROR when that failed; the file
+ * is then exactly as it was, which the host reads as no change. */
 JWW_API jww_status jww_SaveTempFile(jww_store* store, const char* path);
 
 /* ---- The program and the system: settings of the whole process */
