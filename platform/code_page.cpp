@@ -185,15 +185,25 @@ bool IsCodePageAvailable(int codePage)
 // a pass through the system's tables.
 std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
 {
-    const int codePage = AnsiCodePage();
-    if (codePage == kUtf8CodePage) return DecodeUtf8(bytes, losses);
     std::u16string text;
+    DecodeAnsiInto(bytes, text, losses);
+    return text;
+}
+
+void DecodeAnsiInto(std::string_view bytes, std::u16string& text, CodePageLosses& losses)
+{
+    const int codePage = AnsiCodePage();
+    if (codePage == kUtf8CodePage) {
+        text = DecodeUtf8(bytes, losses);
+        return;
+    }
+    text.clear();
     // The decoded text is seldom longer than its bytes; iconv asks for a
     // few units more than it needs.
     text.reserve(bytes.size() + 8);
     if (!KeepsAscii(codePage)) {
         DecodeAnsiBySystem(bytes, text, losses);
-        return text;
+        return;
     }
     ForEachAsciiSpan(
         bytes,
@@ -206,7 +216,6 @@ std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses)
             DecodeAnsiBySystem(bytes.substr(begin, end - begin), text, part);
             losses.Add(part, begin);
         });
-    return text;
 }
 
 std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses)

@@ -89,12 +89,19 @@ void TallyUndecoded(TextLosses& losses, std::string_view text, std::size_t begin
     losses.undecodedBytes += slice.count;
 }
 
-std::u16string DecodeSlice(std::string_view text, std::size_t begin, std::size_t end)
+void DecodeSliceInto(std::string_view text, std::size_t begin, std::size_t end,
+                     std::u16string& decoded)
 {
     CodePageLosses losses;
-    std::u16string decoded = DecodeAnsi(text.substr(begin, end - begin), losses);
+    DecodeAnsiInto(text.substr(begin, end - begin), decoded, losses);
     if (losses.count > 0 && activeLosses != nullptr)
         TallyUndecoded(*activeLosses, text, begin, losses);
+}
+
+std::u16string DecodeSlice(std::string_view text, std::size_t begin, std::size_t end)
+{
+    std::u16string decoded;
+    DecodeSliceInto(text, begin, end, decoded);
     return decoded;
 }
 
@@ -189,7 +196,8 @@ void DecodeTextPart(std::string_view text, bool utf8, std::size_t begin,
                                CodePageLosses{losses.bytes, losses.firstOffset});
             slice(std::u16string_view(room.data(), last));
         } else {
-            slice(DecodeSlice(text, begin, end));
+            DecodeSliceInto(text, begin, end, room);
+            slice(room);
         }
         begin = end;
     }

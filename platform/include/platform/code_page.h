@@ -40,6 +40,9 @@ struct CodePageLosses {
 // Bytes that do not decode become U+FFFD; the rest is still decoded.
 std::u16string DecodeAnsi(std::string_view bytes);
 std::u16string DecodeAnsi(std::string_view bytes, CodePageLosses& losses);
+// The same into `text`, which it replaces: a reader of many slices reuses
+// one buffer instead of a fresh block a slice.
+void DecodeAnsiInto(std::string_view bytes, std::u16string& text, CodePageLosses& losses);
 // Characters that the code page cannot hold become "?".
 std::string EncodeAnsi(std::u16string_view text);
 std::string EncodeAnsi(std::u16string_view text, CodePageLosses& losses);
