@@ -53,6 +53,7 @@ void WriteSettings(const std::u16string& file, const DialogSettings& settings)
     const std::vector<std::u16string> lines{
         IntToText(settings.left), IntToText(settings.top), IntToText(settings.marker.kindIndex),
         settings.marker.scaleText, FlagToText(settings.marker.restyle)};
-    if (platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true)) return;
-    if (HasFile(file)) RemoveFile(file);
+    // The save replaces the file in one step, so a failed one leaves the last
+    // run's settings whole: they are kept rather than traded for the defaults.
+    platform::SaveLines(file, platform::LinesOf(lines), lines.size(), true);
 }

@@ -94,16 +94,14 @@ Lines Snapshot(TJGdata& jg)
     for (const TJwwIndPoint& p : jg.IPoints) out << p.flg << ' ' << p.x << ' ' << p.sta << ' ';
     for (const TJwwMojisyu& m : jg.Mojisyu) out << m.w << ' ' << m.col << ' ';
     out << '\n' << jg.EntSunLine.x1 << ' ' << jg.EntSunLine.y2 << ' ' << jg.EntSunLine.att.Attr;
-    for (int32_t kind = jww::kKindLine; kind <= jww::kKindSolidG; ++kind) {
-        jww::VisitKind(jg, kind, [&](int32_t count, const auto& array, auto) {
-            out << "\nkind " << kind << ": " << count << " of " << array.size() << ':';
-            for (const auto& record : array) {
-                const TJwwEntAttr& a = record.att;
-                out << ' ' << a.IPNo << ',' << a.LGrp << ',' << a.Lay << ',' << a.Col << ','
-                    << a.Ltp << ',' << a.Wid << ',' << a.Attr;
-            }
-        });
-    }
+    jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, jww::Kind kind) {
+        out << "\nkind " << kind << ": " << count << " of " << array.size() << ':';
+        for (const auto& record : array) {
+            const TJwwEntAttr& a = record.att;
+            out << ' ' << a.IPNo << ',' << a.LGrp << ',' << a.Lay << ',' << a.Col << ',' << a.Ltp
+                << ',' << a.Wid << ',' << a.Attr;
+        }
+    });
     for (const TJwwEntLine& line : jg.EntLine) out << ' ' << line.CrvNo;
     for (const TJwwEntBlk& block : jg.EntBlk) out << ' ' << block.px << U8(block.nam);
     out << "\norder:";

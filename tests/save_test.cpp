@@ -163,8 +163,8 @@ bool IsTemporaryName(const std::string& name)
 }
 
 // One failed step, wherever in the save it comes: the exchange file is left
-// exactly as it was and the save says so; the settings file, which nobody
-// reads back as an answer, holds the new content or none.
+// exactly as it was and the save says so; the settings file, whose save is
+// quiet, holds the old content or the new, never a part nor nothing.
 TEST(SaveFaults, AnySingleFailedStepLeavesTheOldContentWhole)
 {
     for (const Saver& saver : kSavers) {
@@ -184,8 +184,10 @@ TEST(SaveFaults, AnySingleFailedStepLeavesTheOldContentWhole)
                 if (saver.reports) {
                     EXPECT_FALSE(reported) << what;
                     EXPECT_EQ(scene.Content(), saver.bytes(kOld)) << what;
-                } else if (scene.TargetExists()) {
-                    EXPECT_EQ(scene.Content(), saver.bytes(kNew)) << what;
+                } else {
+                    const std::string content = scene.Content();
+                    EXPECT_TRUE(content == saver.bytes(kOld) || content == saver.bytes(kNew))
+                        << what;
                 }
                 EXPECT_EQ(Leftovers(scene.Entries(), scene.TargetOnly()[0]),
                           std::vector<std::string>{})

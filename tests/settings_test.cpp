@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 
 #include "platform/code_page.h"
+#include "platform/fault_seam.h"
 #include "support/scoped_state.h"
 #include "support/tool_folder.h"
 
@@ -150,6 +151,23 @@ TEST_F(SettingsTest, AFailedSaveEndsQuietlyAndLeavesTheAnswerAlone)
     EXPECT_TRUE(view().closed);
     EXPECT_TRUE(std::filesystem::is_directory(folder.SettingsPath()));
     EXPECT_EQ(AnswerLines(ReadBytes(folder.ExchangePath())).at(0), "hd");
+}
+
+TEST_F(SettingsTest, AFailedSaveKeepsTheLastRunsSettings)
+{
+    using platform::FileOperation;
+    for (const FileOperation operation : {FileOperation::Create, FileOperation::Write,
+                                          FileOperation::Flush, FileOperation::Rename}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        const std::string before = SettingsBytes("120", "80", "4", "2.5", "0");
+        WriteBytes(folder.SettingsPath(), before);
+        FakeDialog run(folder);
+        run.form.FormShow();
+        const platform::FailNth failure(operation, 1);
+        run.view.Close();
+        EXPECT_TRUE(failure.fired());
+        EXPECT_EQ(ReadBytes(folder.SettingsPath()), before);
+    }
 }
 
 }  // namespace

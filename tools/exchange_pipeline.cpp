@@ -1,6 +1,7 @@
 #include "tools/exchange_pipeline.h"
 
 #include "exchange/threads.h"
+#include "exchange/unwritten.h"
 #include "exchange/visit.h"
 #include "format.h"
 #include "platform/text_file.h"
@@ -32,16 +33,15 @@ bool Within(int32_t count, std::size_t length)
     return count >= 0 && static_cast<std::size_t>(count) <= length;
 }
 
-// Entities that the whole-store output writes: all but removed entries and
-// block insertions.
-int32_t WrittenKinds(const TJGdata& jg)
+// Entities that the whole-store output writes: every entry of the order list
+// but the removed ones and those that the answer cannot carry, which the
+// dialog asks about before it answers.
+int32_t WrittenEntities(const TJGdata& jg)
 {
-    int32_t written = 0;
-    for (int32_t i = 0; i < jg.EntN; ++i) {
-        const int32_t yn = jg.EntNo[static_cast<std::size_t>(i)].yn;
-        written += yn != jww::kKindRemoved && yn != jww::kKindBlock;
-    }
-    return written;
+    int32_t entries = 0;
+    for (int32_t i = 0; i < jg.EntN; ++i)
+        entries += jg.EntNo[static_cast<std::size_t>(i)].yn != jww::kKindRemoved;
+    return entries - jww::CountUnwritten(jg).Total();
 }
 
 void WriteStore(TJGdata& jg, Output output)
@@ -118,8 +118,10 @@ std::string RoundTripFault(std::string_view input, Output output)
     TJGdata second;
     const std::string secondAnswer = Answer(second, firstAnswer, output);
     if (std::string fault = StoreFault(second); !fault.empty()) return "answer: " + fault;
-    // Each entity is written as one entity line or not at all.
-    if (second.EntN > WrittenKinds(first)) return "the answer holds more entities than the store";
+    // Each entity is written as one entity line, or counted as one that the
+    // answer cannot carry: nothing disappears uncounted.
+    if (second.EntN != WrittenEntities(first))
+        return "the answer holds other entities than the store less those it cannot carry";
 
     // What the reader and the writers agree on settles after one round: the
     // first answer may still drop degenerate entities, and with them the

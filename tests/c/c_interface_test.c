@@ -237,25 +237,27 @@ static char* FileText(const char* path, size_t* size)
     return bytes;
 }
 
-static int WriteText(const char* path, const char* text)
+/* The selection written into `path` (the exchange file in `folder`), and a
+ * store that has read it; NULL when the file could not be written. */
+static jww_store* StoreOfFile(const char* folder, char (*path)[1024])
 {
-    FILE* file = fopen(path, "wb");
+    JoinPath(*path, sizeof *path, folder, "JWC_TEMP.TXT");
+    FILE* file = fopen(*path, "wb");
     CHECK(file != NULL);
-    if (file == NULL) return 0;
-    fputs(text, file);
+    if (file == NULL) return NULL;
+    fputs(kSelection, file);
     fclose(file);
-    return 1;
+    jww_store* store = NULL;
+    CHECK_OK(jww_store_new(&store));
+    CHECK_OK(jww_OpenTempFile(store, *path));
+    return store;
 }
 
 static void TestFiles(const char* folder)
 {
     char path[1024];
-    JoinPath(path, sizeof path, folder, "JWC_TEMP.TXT");
-    if (!WriteText(path, kSelection)) return;
-
-    jww_store* store = NULL;
-    CHECK_OK(jww_store_new(&store));
-    CHECK_OK(jww_OpenTempFile(store, path));
+    jww_store* store = StoreOfFile(folder, &path);
+    if (store == NULL) return;
     int32_t count = 0;
     CHECK_OK(jww_EntN(store, &count));
     CHECK(count == 5);
@@ -330,11 +332,8 @@ static void TestWritingTheAnswer(const char* folder)
 static void TestAFailedSaveLeavesTheFileAsItWas(const char* folder)
 {
     char path[1024];
-    JoinPath(path, sizeof path, folder, "JWC_TEMP.TXT");
-    if (!WriteText(path, kSelection)) return;
-    jww_store* store = NULL;
-    CHECK_OK(jww_store_new(&store));
-    CHECK_OK(jww_OpenTempFile(store, path));
+    jww_store* store = StoreOfFile(folder, &path);
+    if (store == NULL) return;
     WritesTheWholeAnswer(store);
 
     struct rlimit limit;

@@ -258,7 +258,36 @@ class Files(unittest.TestCase):
 
 
 class System(unittest.TestCase):
-    def test_the_program_folder_holds_the_program(self):
+    def setUp(self):
+        self.main = sys.modules["__main__"]
+        self.script = getattr(self.main, "__file__", None)
+
+    def tearDown(self):
+        if self.script is None:
+            self.main.__dict__.pop("__file__", None)
+        else:
+            self.main.__file__ = self.script
+        sys.__dict__.pop("frozen", None)
+
+    # The host runs a script through a launcher beside it and puts the
+    # selection there, not beside the interpreter.
+    def test_a_scripts_folder_holds_the_exchange_file_and_the_answer(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.main.__file__ = os.path.join(folder, "tool.py")
+            self.assertEqual(jww.program_folder(), os.path.join(folder, ""))
+            path = jww.exchange_file()
+            self.assertEqual(path, os.path.join(folder, "JWC_TEMP.TXT"))
+            with open(path, "wb") as file:
+                file.write(SELECTION)
+            with jww.Store() as store:
+                store.OpenTempFile(jww.exchange_file())
+                store.WriteAnswer()
+            with open(path, "rb") as file:
+                self.assertTrue(file.read().startswith(b"\xef\xbb\xbfhd\r\nlg2\r\n"))
+
+    # A tool made into an executable of its own is that executable.
+    def test_a_frozen_tools_folder_is_the_executables(self):
+        sys.frozen = True
         folder = jww.program_folder()
         self.assertTrue(folder.endswith(os.sep))
         self.assertEqual(os.path.realpath(folder),

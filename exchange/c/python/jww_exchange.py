@@ -31,7 +31,8 @@ from ctypes import POINTER, byref, c_char_p, c_double, c_int32, c_size_t, c_void
 
 __all__ = [
     "Error", "InvalidArgument", "NotFound", "FileError", "OutOfMemory", "Aborted", "Kind", "Record", "Attr", "Store",
-    "program_folder", "exchange_file", "ansi_code_page", "set_ansi_code_page", "set_esc_abort",
+    "EXCHANGE_FILE_NAME", "program_folder", "exchange_file", "ansi_code_page",
+    "set_ansi_code_page", "set_esc_abort",
 ]
 
 # Statuses
@@ -285,7 +286,7 @@ _SIGNATURES = {
     "StopJwwGaibu": [_Store],
     "t_MemN": [_Store, _P_INT], "t_Mem": [_Store, _I, POINTER(c_char_p)],
     "SaveTempFile": [_Store, c_char_p],
-    "program_folder": [POINTER(c_char_p)], "exchange_file": [POINTER(c_char_p)],
+    "program_folder": [POINTER(c_char_p)],
     "ansi_code_page": [_P_INT], "set_ansi_code_page": [_I], "set_esc_abort": [_I],
 }
 
@@ -450,14 +451,13 @@ class Store:
     # Writing the answer
 
     def WriteAnswer(self, path=None):
-        """The whole answer over `path` (None: the exchange file beside the
-        program). Returns what it could not carry back (a Record with
+        """The whole answer over `path` (None: exchange_file()). Returns what it could not carry back (a Record with
         unwritten, by kind, unwritten_total, undecoded_bytes,
         first_undecoded_line, unencoded_characters and whole); raises Aborted
         or FileError, with that report as .report, when it wrote no answer."""
         report = _CAnswerReport()
         try:
-            _call("WriteAnswer", self._handle, None if path is None else _path(path),
+            _call("WriteAnswer", self._handle, _path(exchange_file() if path is None else path),
                   byref(report))
         except Error as error:
             error.report = _report_of(report)
@@ -511,8 +511,19 @@ for _name in _APPENDS:
 
 # The program and the system
 
+# The name of the exchange file in the program's folder.
+EXCHANGE_FILE_NAME = "JWC_TEMP.TXT"
+
+
 def program_folder():
-    """The folder of the running program's file, with its final separator."""
+    """The folder of the running program's file, with its final separator.
+    For a script, the program is the script: the host runs it through a
+    launcher beside it, and the interpreter lies elsewhere. For a tool made
+    into an executable of its own (sys.frozen), or code without a script,
+    it is the running executable."""
+    script = getattr(sys.modules.get("__main__"), "__file__", None)
+    if script and not getattr(sys, "frozen", False):
+        return os.path.join(os.path.dirname(os.path.abspath(script)), "")
     folder = c_char_p()
     _call("program_folder", byref(folder))
     return os.fsdecode(folder.value)
@@ -520,9 +531,7 @@ def program_folder():
 
 def exchange_file():
     """The exchange file that the host puts beside the program."""
-    path = c_char_p()
-    _call("exchange_file", byref(path))
-    return os.fsdecode(path.value)
+    return program_folder() + EXCHANGE_FILE_NAME
 
 
 def ansi_code_page():
