@@ -179,6 +179,27 @@ std::uint64_t BytesEqual(std::uint64_t block, char c)
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
+// Where the first `c` at or after `from` stands, eight bytes a step; the
+// size of `bytes` when none does. The first pass and the second thread's
+// pass look for a line's end at every line, and a library's memchr is a
+// call each time, and on some systems a loop of one byte a step.
+std::size_t FindByte(std::string_view bytes, std::size_t from, char c)
+{
+    std::size_t i = from;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, bytes.data() + i, sizeof block);
+        if (const std::uint64_t found = BytesEqual(block, c); found != 0) {
+            static_assert(std::endian::native == std::endian::little,
+                          "the first byte is the low one");
+            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    for (; i < bytes.size(); ++i)
+        if (bytes[i] == c) return i;
+    return bytes.size();
+}
+
 // Eight bytes a step while no quote or equals sign is among them: a word
 // begins at each byte that is no blank after one that is, or after the
 // start of the line. The lines of points, circles and solids, whose kind
@@ -264,7 +285,7 @@ EntityEstimate EstimateEntities(std::string_view bytes, bool dimensionMode = fal
     EntityEstimate estimate;
     estimate.dimensionMode = dimensionMode;
     for (std::size_t begin = 0; begin < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());
+        const std::size_t end = FindByte(bytes, begin, '\n');
         std::string_view line = bytes.substr(begin, end - begin);
         // Without its CR, which would end the last word as a word of its own.
         if (line.ends_with('\r')) line.remove_suffix(1);
@@ -1076,7 +1097,7 @@ private:
             LineReader::ParseSlice(jg, lines, tokens, Mode::kStateOnly, nullptr);
         };
         for (std::size_t begin = 0; begin < text.size();) {
-            const std::size_t end = std::min(text.find('\n', begin), text.size() - 1) + 1;
+            const std::size_t end = std::min(FindByte(text, begin, '\n'), text.size() - 1) + 1;
             const std::string_view line = text.substr(begin, end - begin);
             if (!Quiet(jg) || !OnlyAddsEntities(line)) {
                 // Attribute lines are ASCII: they need no decoder.
@@ -1111,7 +1132,7 @@ private:
             if (c == ' ' || c == '\t' || c == '"' || c == '=') break;
             if (static_cast<unsigned char>(c) < 0x20) return false;
         }
-        if (line.find('\r', last) != std::string_view::npos) return false;
+        if (FindByte(line, last, '\r') != line.size()) return false;
         if (first == line.size()) return true;
         return last > first &&
                jww::OnlyEntityForms(jww::AsciiPair(line.substr(first, last - first)));
