@@ -324,8 +324,12 @@ int32_t& KindCount(TJGdata& jg, int32_t kind)
 // kind into a window of the store's array, which holds the part's estimate
 // of records from `from` on, and past the window's end into the array of
 // `spill`. The first part's window ends where the second part's begins.
+// Each thread reaches its windows through pointers of its own: the store's
+// arrays lie beside the counts that the other thread raises at every
+// record, and reading them there would pull that memory to and fro between
+// the processors' caches.
 struct PartPlace {
-    TJGdata* store = nullptr;
+    std::array<void*, jww::kKindCodes> window{};
     TJGdata* spill = nullptr;
     std::array<std::size_t, jww::kKindCodes> from{};
     std::array<std::size_t, jww::kKindCodes> room{};
@@ -483,7 +487,7 @@ Record& TJGdata::LineReader::Append(int32_t yn, int32_t& count, std::vector<Reco
     jg_.AddEntNo(yn, count++);
     Record& record =
         inPart < place_->room[kind]
-            ? KindArray(*place_->store, yn, array)[place_->from[kind] + inPart]
+            ? static_cast<Record*>(place_->window[kind])[inPart]
             : GrowByOne(KindCount(*place_->spill, yn), KindArray(*place_->spill, yn, array));
     jg_.GetWorkAttr(record.att);
     return record;
@@ -961,6 +965,7 @@ public:
                     othersMade.Give();
                 });
                 linesMade.Await();
+                TakeWindows(jg, early);
                 ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early);
             },
             [&] {
@@ -977,6 +982,7 @@ public:
                 // The first part's losses are the other thread's to count.
                 ReadState(later, text.substr(0, cut), utf8);
                 othersMade.Await();
+                TakeWindows(jg, late);
                 const platform::TextLossTally tally;
                 ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
                 laterLosses = tally.losses();
@@ -1024,7 +1030,7 @@ public:
     // The first part's windows begin after the records that the store holds.
     static PartPlace FirstPlace(TJGdata& jg, const EntityEstimate& first, TJGdata& spill)
     {
-        PartPlace place{&jg, &spill, {}, {}, {}};
+        PartPlace place{{}, &spill, {}, {}, {}};
         jww::VisitEveryKind(jg, [&](int32_t count, const auto& array, auto kind) {
             place.from[kind] = array.size();
             place.room[kind] = first.byKind[kind];
@@ -1131,6 +1137,14 @@ private:
             fits = fits && count >= 0 && array.size() == static_cast<std::size_t>(count);
         });
         return fits;
+    }
+
+    // Where the windows of `place` begin, once every array has its room.
+    static void TakeWindows(TJGdata& jg, PartPlace& place)
+    {
+        jww::VisitEveryKind(jg, [&](int32_t, auto& array, auto kind) {
+            place.window[kind] = array.data() + place.from[kind];
+        });
     }
 
     // Makes the arrays of the kinds that `mine` picks long enough for both
