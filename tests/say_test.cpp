@@ -1,7 +1,7 @@
 // The converter's texts in both languages: each value lands where its
 // sentence names it, whatever order the language puts the names in.
-#include "app/messages.h"
 #include "app/say.h"
+#include "app/messages.h"
 
 #include <gtest/gtest.h>
 
