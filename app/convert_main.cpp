@@ -3,16 +3,13 @@
 #include "app/convert_cli.h"
 
 #include "platform/console.h"
-#include "platform/file_system.h"
 #include "platform/language.h"
 #include "platform/memory.h"
 #include "platform/pending_temporary.h"
+#include "platform/process.h"
 #include "platform/standard_input.h"
-#include "platform/utf8.h"
 
 #include <iostream>
-#include <string>
-#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,21 +24,19 @@ int wmain(int argc, wchar_t** argv)
     // code page shows only as characters.
     const platform::ConsoleText output(std::cout, platform::StandardStream::Output);
     const platform::ConsoleText errors(std::cerr, platform::StandardStream::Error);
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     platform::StandardInputBuffer input;
     std::istream in(&input);
-    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
+    return RunConvert(platform::ProgramArguments(argc, argv), in, std::cout, std::cerr,
+                      platform::UserLanguage());
 }
 #else
 int main(int argc, char** argv)
 {
     platform::PrepareHeapForLargeFiles();
     platform::RemoveTemporaryFileOnTermination();
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
     platform::StandardInputBuffer input;
     std::istream in(&input);
-    return RunConvert(args, in, std::cout, std::cerr, platform::UserLanguage());
+    return RunConvert(platform::ProgramArguments(argc, argv), in, std::cout, std::cerr,
+                      platform::UserLanguage());
 }
 #endif

@@ -42,7 +42,12 @@ void TForm1::Button1Click()
         return;
     }
     ReadAgainIfUnreadable();
-    if (!LossesAccepted()) return;
+    if (!LossesAccepted()) {
+        // Back in the dialog: what the status line said of an earlier OK,
+        // a refused scale or an unreadable file, no longer holds.
+        view_.ShowStatus(u"");
+        return;
+    }
     shown.marker.scaleText = *scale;
     view_.ShowSettings(shown);
     OKflag = true;

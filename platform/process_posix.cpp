@@ -33,6 +33,13 @@ bool IsWindowsProgram(std::u16string_view program)
 
 }  // namespace
 
+std::vector<std::u16string> ProgramArguments(int argc, char** argv)
+{
+    std::vector<std::u16string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(PathFromBytes(argv[i]));
+    return arguments;
+}
+
 ProgramEnd RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments)
 {
     std::vector<std::string> words;

@@ -33,6 +33,14 @@ std::u16string Quoted(const std::u16string& argument)
 
 }  // namespace
 
+std::vector<std::u16string> ProgramArguments(int argc, wchar_t** argv)
+{
+    std::vector<std::u16string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+    return arguments;
+}
+
 ProgramEnd RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments)
 {
     std::u16string commandLine = Quoted(program);

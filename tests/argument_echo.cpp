@@ -2,6 +2,7 @@
 // first into the file that the first names, as UTF-8, each ended by a NUL,
 // and exits with 7, so that the caller sees each argument and the status
 // come back as they were.
+#include "platform/process.h"
 #include "platform/save_file.h"
 #include "platform/utf8.h"
 
@@ -24,16 +25,9 @@ int Echo(const std::vector<std::u16string>& args)
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv)
-{
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    return Echo(args);
-}
 #else
 int main(int argc, char** argv)
-{
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
-    return Echo(args);
-}
 #endif
+{
+    return Echo(platform::ProgramArguments(argc, argv));
+}

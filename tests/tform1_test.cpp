@@ -278,13 +278,33 @@ TEST_F(DialogTest, NoToTheQuestionReturnsToTheDialogWithNothingWritten)
 
     EXPECT_FALSE(view().closed);
     EXPECT_EQ(view().settings.marker.scaleText, u" 3");
-    EXPECT_EQ(view().statuses, std::vector<std::string>{""});
+    // Emptied at show and again on No; no phase of a conversion.
+    EXPECT_EQ(view().statuses, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kLossySelection);
     // The user may change the choices and ask again, or cancel.
     dialog.form.Button1Click();
     EXPECT_EQ(view().questions.size(), 2u);
     dialog.form.Button2Click();
     EXPECT_EQ(ReadBytes(folder.ExchangePath()), kLossySelection);
+}
+
+// The status line speaks of the last OK: a refusal of an earlier scale no
+// longer holds once the scale has been accepted and the user answered No.
+TEST_F(DialogTest, NoAfterARefusedScaleLeavesNoStaleRefusalInTheStatusLine)
+{
+    WriteBytes(folder.ExchangePath(), kLossySelection);
+    Show();
+    view().answerYes = false;
+    view().settings.marker.scaleText = u"abc";
+    dialog.form.Button1Click();
+    ASSERT_EQ(view().statuses.back(), U8(kStatusScaleRefused));
+
+    view().settings.marker.scaleText = u"3";
+    dialog.form.Button1Click();
+
+    EXPECT_EQ(view().questions.size(), 1u);
+    EXPECT_FALSE(view().closed);
+    EXPECT_EQ(view().statuses.back(), "");
 }
 
 TEST_F(DialogTest, YesToTheQuestionConvertsWithThePolylinesAsBlocks)

@@ -229,7 +229,7 @@ inline constexpr CliText kCliOwnerNotKept = {"warning: the owner of {} could not
                                              "警告: {} の所有者を保てませんでした: {}"};
 inline constexpr CliText kCliAttributeNotKept = {
     "warning: the extended attribute {} of {} could not be kept: {}",
-    "警告: {} の拡張属性 {} を保てませんでした: {}"};
+    "警告: 拡張属性 {} を {} で保てませんでした: {}"};
 inline constexpr CliText kCliCannotWriteText = {"cannot write the {} to standard output",
                                                 "{}を標準出力に書き出せません"};
 inline constexpr CliText kCliUsageName = {"usage", "使い方"};

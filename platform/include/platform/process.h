@@ -1,10 +1,20 @@
-// Running another program and waiting for it, as the host runs a tool.
+// This program's arguments, and running another program and waiting for it,
+// as the host runs a tool.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// The arguments after the program's name as UTF-16, as the system handed
+// them over: in UTF-16 to wmain on Windows, as bytes to main elsewhere
+// (PathFromBytes keeps bytes that are no UTF-8).
+#ifdef _WIN32
+std::vector<std::u16string> ProgramArguments(int argc, wchar_t** argv);
+#else
+std::vector<std::u16string> ProgramArguments(int argc, char** argv);
+#endif
 
 struct ProgramEnd {
     bool started = false;
