@@ -265,16 +265,9 @@ int RunJwc(const std::vector<std::u16string>& args)
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv)
-{
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    return RunJwc(args);
-}
 #else
 int main(int argc, char** argv)
-{
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
-    return RunJwc(args);
-}
 #endif
+{
+    return RunJwc(platform::ProgramArguments(argc, argv));
+}
