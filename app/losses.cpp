@@ -3,7 +3,7 @@
 #include "app/say.h"
 #include "platform/utf8.h"
 
-#include <array>
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -42,20 +42,30 @@ const CliText* NameOf(int32_t kind)
     return nullptr;
 }
 
-constexpr std::array kNameOrder = {&kLossBlocks, &kLossLines,      &kLossCircles, &kLossArcs,
-                                   &kLossTexts,  &kLossDimensions, &kLossSolids};
+// Adds the count of `kind` under its name: to the name's entry where there
+// is one, so that kinds told by one name count as one.
+void CountUnder(std::vector<LossCount>& counts, const jww::UnwrittenEntities& unwritten,
+                jww::Kind kind)
+{
+    const CliText* name = NameOf(kind);
+    const int32_t count = unwritten.byKind[kind];
+    if (name == nullptr || count == 0) return;
+    const auto named = std::ranges::find(counts, name, &LossCount::name);
+    if (named == counts.end())
+        counts.push_back({name, count});
+    else
+        named->count += count;
+}
 
 }  // namespace
 
 std::vector<LossCount> LossCounts(const jww::UnwrittenEntities& unwritten)
 {
     std::vector<LossCount> counts;
-    for (const CliText* name : kNameOrder) {
-        int32_t count = 0;
-        for (std::size_t kind = 0; kind < unwritten.byKind.size(); ++kind)
-            if (NameOf(static_cast<int32_t>(kind)) == name) count += unwritten.byKind[kind];
-        if (count > 0) counts.push_back({name, count});
-    }
+    CountUnder(counts, unwritten, jww::kKindBlock);
+    jww::ForEachKind([&](jww::Kind kind) {
+        if (kind != jww::kKindBlock) CountUnder(counts, unwritten, kind);
+    });
     return counts;
 }
 

@@ -1,6 +1,7 @@
 // The converter's texts in both languages: each value lands where its
 // sentence names it, whatever order the language puts the names in.
 #include "app/say.h"
+#include "app/losses.h"
 #include "app/messages.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,22 @@ TEST(CliTexts, EachValueStandsWhereItsSentenceNamesIt)
         EXPECT_NE(english.find(c.english), std::string::npos) << english;
         EXPECT_NE(japanese.find(c.japanese), std::string::npos) << japanese;
     }
+}
+
+// Every kind that an answer can leave out has its name: block insertions
+// first, then by kind code, the seven kinds of solid as one.
+TEST(CliTexts, LossesListEveryKindBlocksFirstAndTheSolidsAsOne)
+{
+    jww::UnwrittenEntities unwritten;
+    jww::ForEachKind([&](jww::Kind kind) { unwritten.byKind[kind] = 1; });
+    EXPECT_EQ(LossList(unwritten, platform::Language::English),
+              "block insertions: 1, lines of no length: 1, circles of no radius: 1, "
+              "arcs of no size: 1, texts that show nothing: 1, dimensions of no length: 1, "
+              "solids of no size: 7");
+    EXPECT_EQ(LossList(unwritten, platform::Language::Japanese),
+              "ブロック 1 個、長さのない線 1 個、半径のない円 1 個、大きさのない円弧 1 個、"
+              "表示できない文字 1 個、長さのない寸法 1 個、大きさのないソリッド 7 個");
+    EXPECT_EQ(LossList(jww::UnwrittenEntities{}, platform::Language::English), "");
 }
 
 }  // namespace

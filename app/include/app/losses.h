@@ -13,7 +13,6 @@
 struct LossCount {
     const CliText* name;  // one of the kLoss... names
     int32_t count;
-    friend bool operator==(const LossCount&, const LossCount&) = default;
 };
 
 // One count per name that has any: block insertions first, then the shapes

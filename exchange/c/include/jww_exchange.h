@@ -204,8 +204,9 @@ JWW_API void jww_store_free(jww_store* store);
 /* ---- Reading */
 
 /* Reads the exchange file at `path` into the store. JWW_NOT_FOUND when it
- * does not exist, JWW_IO_ERROR when it cannot be read; the store is then
- * unchanged. */
+ * does not exist, JWW_IO_ERROR when it cannot be read; the store then keeps
+ * its records, but jww_MojiCode and jww_Undecoded start again from 0, as
+ * before any read. */
 JWW_API jww_status jww_OpenTempFile(jww_store* store, const char* path);
 /* The same on the bytes of an exchange file that the caller has read. */
 JWW_API jww_status jww_OpenTempText(jww_store* store, const void* bytes, size_t size);
