@@ -64,17 +64,22 @@ const LineForm* FormOf(const TokenList& tokens)
     return nullptr;
 }
 
-bool OnlyEntityForms(std::size_t pair)
+PairForms FormsOfPair(std::size_t pair)
 {
-    static const auto only = [] {
-        std::array<bool, kAscii * kAscii> table;
-        table.fill(true);
-        for (const LineForm& form : kLineForms)
-            if (!form.keyword.empty() && form.adds == kKindRemoved)
-                table[AsciiPair(form.keyword)] = false;
+    static const auto forms = [] {
+        std::array<PairForms, kAscii * kAscii> table;
+        table.fill(PairForms::kSegmentOnly);
+        for (const LineForm& form : kLineForms) {
+            if (form.keyword.empty()) continue;
+            PairForms& of = table[AsciiPair(form.keyword)];
+            if (form.adds == kKindRemoved)
+                of = PairForms::kOthers;
+            else if (of == PairForms::kSegmentOnly)
+                of = PairForms::kEntities;
+        }
         return table;
     }();
-    return only[pair];
+    return forms[pair];
 }
 
 }  // namespace jww

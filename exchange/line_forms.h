@@ -145,9 +145,10 @@ inline constexpr LineForm kLineForms[] = {
 // a line without tokens.
 const LineForm* FormOf(const TokenList& tokens);
 
-// Whether every form that a token 0 beginning with `pair` (AsciiPair) may
-// fit adds an entity, the four-token segment among them.
-bool OnlyEntityForms(std::size_t pair);
+// The forms that a token 0 beginning with `pair` (AsciiPair) may fit, the
+// four-token segment aside: none, only forms that add an entity, or others.
+enum class PairForms : std::uint8_t { kSegmentOnly, kEntities, kOthers };
+PairForms FormsOfPair(std::size_t pair);
 
 // Every kind of entity comes from some line form: a kind that no form adds
 // would never be read.

@@ -1099,7 +1099,7 @@ private:
         for (std::size_t begin = 0; begin < text.size();) {
             const std::size_t end = std::min(FindByte(text, begin, '\n'), text.size() - 1) + 1;
             const std::string_view line = text.substr(begin, end - begin);
-            if (!Quiet(jg) || !OnlyAddsEntities(line)) {
+            if (!Quiet(jg) || !LeavesQuiet(line, jg.w_CrvFl)) {
                 // Attribute lines are ASCII: they need no decoder.
                 if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
                     ascii.assign(line.begin(), line.end());
@@ -1112,15 +1112,17 @@ private:
         }
     }
 
-    static bool Quiet(const TJGdata& jg)
-    {
-        return !jg.w_DimFl && !jg.w_CrvFl && jg.w_Attr == 0 && jg.w_IPNo == 0;
-    }
+    // No mode that a line depends on and no one-shot attribute in force.
+    // Polyline mode is not among them: no line reads it here.
+    static bool Quiet(const TJGdata& jg) { return !jg.w_DimFl && jg.w_Attr == 0 && jg.w_IPNo == 0; }
 
-    // Whether `line`, one line up to its LF, is one whose first word only
-    // entity forms begin with. A word with a control character in it is
-    // another word to the tokenizer, and a lone CR ends a line of its own.
-    static bool OnlyAddsEntities(std::string_view line)
+    // Whether `line`, one line up to its LF, leaves the reader quiet and
+    // its modes as they were, whatever form it turns out to have: its first
+    // word begins no keyword, so that it can only be a segment; or, out of
+    // polyline mode, only forms that add an entity, which end polyline mode
+    // and no other. A word with a control character in it is another word to
+    // the tokenizer, and a lone CR ends a line of its own.
+    static bool LeavesQuiet(std::string_view line, bool inPolyline)
     {
         if (line.ends_with('\n')) line.remove_suffix(1);
         if (line.ends_with('\r')) line.remove_suffix(1);
@@ -1134,8 +1136,11 @@ private:
         }
         if (FindByte(line, last, '\r') != line.size()) return false;
         if (first == line.size()) return true;
-        return last > first &&
-               jww::OnlyEntityForms(jww::AsciiPair(line.substr(first, last - first)));
+        if (last == first) return false;
+        const jww::PairForms forms =
+            jww::FormsOfPair(jww::AsciiPair(line.substr(first, last - first)));
+        return forms == jww::PairForms::kSegmentOnly ||
+               (forms == jww::PairForms::kEntities && !inPolyline);
     }
 
     // Where the second part begins: at the start of the line after the
