@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,6 +216,65 @@ TEST(SplitRead, EveryCutGivesTheStoreOfOneThread)
             if (at == 0) continue;
             shared.CutTextBefore(at, text.size());
             EXPECT_EQ(ReadText(bytes).snapshot, expected.snapshot) << name << ", cut at " << at;
+        }
+    }
+}
+
+// Lines that carry state, drawn at random into many small files, each cut
+// before every line: what a hand-made table would not think of.
+TEST(SplitRead, RandomStatefulFilesGiveTheStoreOfOneThread)
+{
+    static const char* const kVocabulary[] = {"pl",
+                                              "#",
+                                              "msg",
+                                              "z1",
+                                              "z4",
+                                              "hhp1",
+                                              "hp1 2 3",
+                                              "lg2",
+                                              "ly5",
+                                              "lc3",
+                                              "lc10 77",
+                                              "pn4",
+                                              "cn0 1 2 0 3",
+                                              "cc4",
+                                              "pt 1 2",
+                                              "pt 1 2 3",
+                                              "pt 1 2 3 4",
+                                              "pt 1 2 1 0 -4",
+                                              "ci 1 2 3",
+                                              "ci 0 0 1",
+                                              "ci 0 0 1 0 90 1 0",
+                                              "cs 1 1 1 0 \"t",
+                                              "ch 1 1 1 0 \"u",
+                                              "sl 0 0 1 1",
+                                              "sl 0 0 1 0 1 1",
+                                              "0 0 1 1",
+                                              "2 2 3 3",
+                                              "4 4",
+                                              "1 2 3 4 5",
+                                              "BL 1 2 b",
+                                              "",
+                                              "  ",
+                                              "lgnname",
+                                              "x 1 2 3"};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kVocabulary) - 1);
+    SharedWork shared;
+    for (int file = 0; file < 80; ++file) {
+        Lines lines;
+        for (int i = 0; i < 24; ++i) lines.push_back(kVocabulary[pick(random)]);
+        const std::string bytes = FileOf(lines);
+        shared.OneThread();
+        const Read expected = ReadText(bytes);
+        shared.TwoThreads();
+        const std::string_view text = std::string_view(bytes).substr(3);
+        for (const std::size_t at : LineStarts(text)) {
+            if (at == 0) continue;
+            shared.CutTextBefore(at, text.size());
+            ASSERT_EQ(ReadText(bytes).snapshot, expected.snapshot)
+                << "file " << file << ", cut at " << at << ":\n"
+                << bytes;
         }
     }
 }
