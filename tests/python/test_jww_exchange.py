@@ -4,6 +4,8 @@ Run with JWW_EXCHANGE_LIBRARY naming the shared library and the module on
 PYTHONPATH (the native preset's ctest does both)."""
 
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -293,6 +295,21 @@ class System(unittest.TestCase):
         self.assertEqual(os.path.realpath(folder),
                          os.path.dirname(os.path.realpath(sys.executable)))
         self.assertEqual(jww.exchange_file(), folder + "JWC_TEMP.TXT")
+
+    # A system install: the module in one place, the library where the
+    # loader looks, and JWW_EXCHANGE_LIBRARY not set.
+    @unittest.skipIf(sys.platform == "win32", "the loader is not asked on Windows")
+    def test_the_loader_finds_a_library_installed_apart(self):
+        library = os.environ["JWW_EXCHANGE_LIBRARY"]
+        with tempfile.TemporaryDirectory() as modules, tempfile.TemporaryDirectory() as libs:
+            shutil.copy(jww.__file__, modules)
+            shutil.copy(library, os.path.join(libs, "libjww_exchange.so.1"))
+            environment = dict(os.environ, PYTHONPATH=modules, LD_LIBRARY_PATH=libs)
+            del environment["JWW_EXCHANGE_LIBRARY"]
+            script = "import jww_exchange as jww; print(jww.ansi_code_page() > 0)"
+            done = subprocess.run([sys.executable, "-c", script], env=environment, cwd=modules,
+                                  capture_output=True, text=True)
+            self.assertEqual((done.returncode, done.stdout.strip()), (0, "True"), done.stderr)
 
 
 if __name__ == "__main__":

@@ -20,7 +20,8 @@ status and its words.
 
 The shared library is found through the environment variable
 JWW_EXCHANGE_LIBRARY, else beside this file or in the lib and bin folders
-of the installation it belongs to.
+of the installation it belongs to, else (not on Windows) where the system's
+loader looks.
 """
 
 import ctypes
@@ -232,6 +233,14 @@ def _load():
     for path in _candidates():
         if os.path.isfile(path):
             return ctypes.CDLL(path)
+    # A system install puts the library where the loader looks, such as
+    # lib/x86_64-linux-gnu, rather than beside the module. On Windows the
+    # loader's search would take the current folder too, so it is not asked.
+    if sys.platform != "win32":
+        try:
+            return ctypes.CDLL("libjww_exchange.so.1")
+        except OSError:
+            pass
     raise ImportError("jww_exchange: the shared library was not found; "
                       "set JWW_EXCHANGE_LIBRARY to its path")
 
