@@ -121,7 +121,7 @@ TEST(GeneratedSelection, AnswerIsTheSameAtEveryThreadCount)
             jg.OpenTempText(bytes);
             return Answer(jg);
         };
-        const jww::ParallelTuning saved = jww::SetTuning({1, 2, 0.62, 0.55});
+        const jww::ParallelTuning saved = jww::SetTuning({1, 2, 0.6, 0.55});
         const std::vector<std::string> one = answer(1);
         EXPECT_EQ(answer(2), one) << utf8;
         EXPECT_EQ(answer(3), one) << utf8;
