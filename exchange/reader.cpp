@@ -1014,6 +1014,7 @@ public:
         return true;
     }
 
+private:
     // One thread's word to the other that a step is done, or that it failed
     // and the other is not to wait for it.
     class Signal {
@@ -1074,7 +1075,6 @@ public:
         return late;
     }
 
-private:
     static void ReadPart(TJGdata& jg, std::string_view text, bool utf8, std::size_t begin,
                          Mode mode, const PartPlace* place)
     {

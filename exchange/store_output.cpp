@@ -414,6 +414,8 @@ private:
                 }
             },
             [&] {
+                // It leaves the curves' lines out as the whole list does; this
+                // thread's pass through its part gathers them.
                 Stop stop(stopped, false);
                 SendEntries(jg, writer, first, o, Pass::kWhole, curves ? &passedOver : nullptr,
                             stop);
