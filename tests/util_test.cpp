@@ -725,12 +725,14 @@ TEST(TextIndexing, TextFromAndTextMidClampTheirRange)
 
 // Character tests
 
-TEST(RemoveBlanks, DropsBlanksIdeographicSpacesAndControlCharacters)
+TEST(IsAllBlanks, SeesBlanksIdeographicSpacesAndControlCharactersAsNothing)
 {
-    EXPECT_EQ(RemoveBlanks(u"a\u3000b \tc"), u"abc");
-    EXPECT_EQ(RemoveBlanks(u"\r\n\x01x\x1Fy\x7F"), u"xy\x7F");
-    EXPECT_EQ(RemoveBlanks(u"\u00A0\uFF0C\U0001F600"), u"\u00A0\uFF0C\U0001F600");
-    EXPECT_EQ(RemoveBlanks(u" \u3000 "), u"");
+    EXPECT_TRUE(IsAllBlanks(u""));
+    EXPECT_TRUE(IsAllBlanks(u" \u3000 \t\r\n\x01\x1F"));
+    EXPECT_FALSE(IsAllBlanks(u"a\u3000b \tc"));
+    EXPECT_FALSE(IsAllBlanks(u"\r\n\x01\x7F"));
+    for (const std::u16string_view shown : {u"\u00A0", u"\uFF0C", u"\U0001F600"})
+        EXPECT_FALSE(IsAllBlanks(shown));
 }
 
 TEST(IsHalfWidth, AcceptsPrintableAsciiAndHalfWidthKatakana)
