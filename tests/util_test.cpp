@@ -620,6 +620,62 @@ TEST(NumberBytes, WriteTheSameTextAsUtf16)
         ExpectBytesWrittenLikeText(n);
 }
 
+// Short decimals are written a quicker way than the rounding of the exact
+// value; every value must come out the same either way, whether it is a
+// short decimal, its neighbour or neither, on either side of each bound of
+// the quicker way.
+bool WritesLikeTheLongWay(double x)
+{
+    std::array<char, kLongestNumberText> quick;
+    std::array<char, kLongestNumberText> rounded;
+    const std::string_view quickText(quick.data(), WriteRealText(quick.data(), x));
+    const std::string_view roundedText(rounded.data(), WriteRoundedRealText(rounded.data(), x));
+    if (quickText == roundedText) return true;
+    ADD_FAILURE() << std::hexfloat << x << ": " << quickText << " against " << roundedText;
+    return false;
+}
+
+TEST(RealToText, WritesShortDecimalsAsTheLongWayDoes)
+{
+    const double bounds[] = {0.0005,
+                             999.9995,
+                             0.001,
+                             0.0001,
+                             0.00009999999999999999,
+                             0.1 + 0.2,
+                             1234.5675,
+                             99999999.999,
+                             99999999.9995,
+                             100000000,
+                             100000000.001,
+                             4294967.295,
+                             4294967.296,
+                             999999999999.999,
+                             999999999999999.0,
+                             999999999999999.5,
+                             1e15,
+                             4503599627370495.5,
+                             9007199254740993.0,
+                             2.384185791015625e-7,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max()};
+    const auto withNeighbours = [](double x) {
+        for (const double y : {x, std::nextafter(x, 0.0), std::nextafter(x, HUGE_VAL)})
+            if (!WritesLikeTheLongWay(y) || !WritesLikeTheLongWay(-y)) return false;
+        return true;
+    };
+    for (const double x : bounds) ASSERT_TRUE(withNeighbours(x));
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 300000; ++i) {
+        const auto digits = static_cast<std::size_t>(random() % 17);
+        const auto units = random() % static_cast<uint64_t>(std::pow(10.0, digits) + 1);
+        const double x = static_cast<double>(units) / std::pow(10.0, random() % 7);
+        ASSERT_TRUE(withNeighbours(x));
+        ASSERT_TRUE(WritesLikeTheLongWay(std::bit_cast<double>(random())));
+    }
+}
+
 TEST(PointDist, WorksInExtendedPrecision)
 {
     EXPECT_EQ(PointDist(1, 2, 4, 6), 5.0);

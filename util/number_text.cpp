@@ -514,33 +514,86 @@ Char* WriteDecimal(Char* out, uint64_t n, int decimals) noexcept
     return last[-1] == Char('.') ? last - 1 : last;
 }
 
+// The digits of n < 10^8 as eight ASCII bytes, leading zeros included, the
+// first in the lowest byte: the two halves of four digits, each split into
+// two pairs, each pair into two digits, all lanes at once. The reciprocals
+// 10486 / 2^20 and 103 / 2^10 divide exactly for numbers below 10^4 and
+// 10^2, and no lane's product reaches into the bits of the lane below.
+uint64_t EightDigits(uint32_t n) noexcept
+{
+    const uint64_t halves = n / 10000 | uint64_t{n % 10000} << 32;
+    const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F'0000007F;
+    const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F'000F000F;
+    const uint64_t digits = tens | (pairs - tens * 10) << 8;
+    return digits + 0x30303030'30303030;
+}
+
+// The low `count` bytes of `bytes` as characters at `at`, the lowest first:
+// for bytes, one store, for whatever the host's byte order.
+template <class Char>
+void StoreBytes(Char* at, uint64_t bytes, int count) noexcept
+{
+    for (int i = 0; i < count; ++i) at[i] = static_cast<Char>(bytes >> 8 * i & 0xFF);
+}
+
+// Thousandths below 10^11, the coordinates of nearly every drawing, written
+// without a loop or a branch on their length: the whole part as eight
+// digits shifted past its leading zeros, then the point and three decimals
+// as four characters, of which as many count as are no trailing zeros. What
+// lies beyond the text's end is scratch within the room the writer was
+// given.
+template <class Char>
+Char* WriteThousandths(Char* out, uint64_t thousandths) noexcept
+{
+    const auto whole = static_cast<uint32_t>(thousandths / 1000);
+    const auto decimals = static_cast<uint32_t>(thousandths % 1000);
+    const int wholeDigits = DigitCount(whole | 1);
+    StoreBytes(out, EightDigits(whole) >> 8 * (8 - wholeDigits), 8);
+    const uint64_t fraction = '.' | uint64_t{'0' + decimals / 100} << 8 |
+                              uint64_t{'0' + decimals / 10 % 10} << 16 |
+                              uint64_t{'0' + decimals % 10} << 24;
+    StoreBytes(out + wholeDigits, fraction, 4);
+    static constexpr int kFractionLength[] = {4, 3, 2, 0};  // by the trailing zeros
+    const int trailingZeros = (decimals % 10 == 0) + (decimals % 100 == 0) + (decimals == 0);
+    return out + wholeDigits + kFractionLength[trailingZeros];
+}
+
 // Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
 // rounds to a whole number n that converts back to x exactly, n / 10^k is a
 // decimal that reads back as x, and without its trailing zeros it is the
 // 15-digit text of x, whichever k found it (two decimals of at most 15
-// digits never read back as the same double). Three decimals are tried
-// first, since they cover most drawings in one step; then the others up to
-// ten. A rounding of x x 10^k that misses n only sends x on to another k,
-// or to the general way.
+// digits never read back as the same double). A rounding of x x 10^k that
+// misses n only sends x on to another k, or to the general way.
+bool IsDecimal(double magnitude, int k, uint64_t& n) noexcept
+{
+    constexpr double kLimit = 1e15;
+    const double power = kPowersOfTen[static_cast<std::size_t>(k)];
+    const double scaled = magnitude * power;
+    if (!(scaled < kLimit)) return false;
+    // Signed: the conversions both ways are single instructions.
+    const auto whole = static_cast<int64_t>(scaled + 0.5);
+    if (static_cast<double>(whole) / power != magnitude) return false;
+    n = static_cast<uint64_t>(whole);
+    return true;
+}
+
 // Writes the text of the magnitude at `out` and returns its end, nullptr
-// when it is no such decimal.
+// when it is no short decimal. Three decimals are tried first, since they
+// cover most drawings in one step; then the others up to ten.
 template <class Char>
 Char* WriteShortDecimal(Char* out, double magnitude) noexcept
 {
     constexpr int kMaxDecimals = 10;
     static_assert(kMaxDecimals < kExactPowers);
-    static constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
-    constexpr double kLimit = 1e15;
-    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return nullptr;
-    for (const int k : kDecimalsTried) {
-        const double power = kPowersOfTen[static_cast<std::size_t>(k)];
-        const double scaled = magnitude * power;
-        if (scaled >= kLimit) continue;
-        // Signed: the conversions both ways are single instructions.
-        const auto whole = static_cast<int64_t>(scaled + 0.5);
-        if (static_cast<double>(whole) / power != magnitude) continue;
-        return WriteDecimal(out, static_cast<uint64_t>(whole), k);
-    }
+    static constexpr int kOtherDecimals[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, kMaxDecimals};
+    constexpr uint64_t kEightDigitThousandths = 100'000'000'000;
+    if (!(magnitude >= 1e-4 && magnitude < 1e15)) return nullptr;
+    uint64_t n = 0;
+    if (IsDecimal(magnitude, 3, n))
+        return n < kEightDigitThousandths ? WriteThousandths(out, n) : WriteDecimal(out, n, 3);
+    for (const int k : kOtherDecimals)
+        if (IsDecimal(magnitude, k, n)) return WriteDecimal(out, n, k);
     return nullptr;
 }
 
@@ -590,7 +643,7 @@ template <class Char>
     return WriteScientific(out, d);
 }
 
-template <class Char>
+template <bool kShortDecimals, class Char>
 Char* WriteReal(Char* out, double x) noexcept
 {
     if (x == 0.0) {
@@ -598,10 +651,13 @@ Char* WriteReal(Char* out, double x) noexcept
         return out;
     }
     if (std::isnan(x)) return WriteText(out, "NAN");
-    if (std::signbit(x)) *out++ = Char('-');
+    // Without a branch, which the signs of coordinates would mislead.
+    *out = Char('-');
+    out += std::signbit(x);
     const double magnitude = std::fabs(x);
     if (std::isinf(magnitude)) return WriteText(out, "INF");
-    if (Char* const end = WriteShortDecimal(out, magnitude)) return end;
+    if constexpr (kShortDecimals)
+        if (Char* const end = WriteShortDecimal(out, magnitude)) return end;
     return WriteRounded(out, magnitude);
 }
 
@@ -694,10 +750,15 @@ void AppendRealText(std::u16string& out, double x)
 
 char16_t* WriteRealText(char16_t* out, double x) noexcept
 {
-    return WriteReal(out, x);
+    return WriteReal<true>(out, x);
 }
 
 char* WriteRealText(char* out, double x) noexcept
 {
-    return WriteReal(out, x);
+    return WriteReal<true>(out, x);
+}
+
+char* WriteRoundedRealText(char* out, double x) noexcept
+{
+    return WriteReal<false>(out, x);
 }

@@ -49,6 +49,9 @@ std::u16string RealToText(double x);
 // RealToText appended to `out`, without an allocation of its own.
 void AppendRealText(std::u16string& out, double x);
 // RealToText written at `out`, which has room for kLongestNumberText
-// characters; returns the end of what it wrote.
+// characters, all of which it may use; returns the end of the text.
 char16_t* WriteRealText(char16_t* out, double x) noexcept;
 char* WriteRealText(char* out, double x) noexcept;
+// WriteRealText by rounding the exact value, which WriteRealText falls back
+// on for all but short decimals; tests hold the two alike.
+char* WriteRoundedRealText(char* out, double x) noexcept;
