@@ -50,11 +50,10 @@ TEST(TextLines, WritesTheLastLineInPlaceAcrossBlocks)
         lines.push_back(u"w");
         std::u16string text = u"w";
         for (int piece = 0; piece < line * 7; ++piece) {
-            const std::u16string more =
-                u" " + std::u16string(static_cast<std::size_t>(piece % 11), u'x');
-            char16_t* at = lines.Room(more.size() + 5);
+            const std::string more = " " + std::string(static_cast<std::size_t>(piece % 11), 'x');
+            char* at = lines.Room(more.size() + 5);
             lines.WrittenTo(std::copy(more.begin(), more.end(), at));
-            text += more;
+            text.append(more.begin(), more.end());
         }
         expected.push_back(text);
     }
@@ -145,7 +144,7 @@ TEST(TextLines, FindsLinesFromWhereTheLastOneWas)
 }
 
 // What the writers of the file see: a line of ASCII as its bytes, any other
-// as UTF-16; the line still being written is UTF-16 until the next begins.
+// as its text, the last line too.
 TEST(TextLines, KeepsLinesOfAsciiAsBytes)
 {
     jww::TextLines lines;
@@ -156,7 +155,7 @@ TEST(TextLines, KeepsLinesOfAsciiAsBytes)
     EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(2)), u"点");
     EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(3)), "");
     EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(4)), u"ch 0 0 \"ｱ");
-    EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(5)), u"x");
+    EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(5)), "x");
 
     lines.resize(3);
     EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(2)), u"点");
