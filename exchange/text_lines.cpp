@@ -328,7 +328,7 @@ void TextLines::MakeRoom(std::size_t needed)
 // begins as line `firstLine`.
 void TextLines::PlaceLastLine(Block& block, std::size_t firstLine) noexcept
 {
-    std::memmove(block.bytes.get(), last_, NextLineOffset());
+    if (!empty()) std::memmove(block.bytes.get(), last_, NextLineOffset());
     block.used = 0;
     block.firstLine = firstLine;
     last_ = block.bytes.get();
