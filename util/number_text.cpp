@@ -529,12 +529,28 @@ uint64_t EightDigits(uint32_t n) noexcept
     return digits + 0x30303030'30303030;
 }
 
-// The low `count` bytes of `bytes` as characters at `at`, the lowest first:
-// for bytes, one store, for whatever the host's byte order.
+// Four bytes as four UTF-16 characters, the lowest first.
+uint64_t WidenFour(uint64_t bytes) noexcept
+{
+    uint64_t chars = (bytes | bytes << 16) & 0x0000FFFF0000FFFF;
+    return (chars | chars << 8) & 0x00FF00FF00FF00FF;
+}
+
+// The low `count` bytes of `bytes`, four or eight, as characters at `at`,
+// the lowest first. Words go to memory as they stand, which puts the lowest
+// byte first on the processors that the program is built for.
 template <class Char>
 void StoreBytes(Char* at, uint64_t bytes, int count) noexcept
 {
-    for (int i = 0; i < count; ++i) at[i] = static_cast<Char>(bytes >> 8 * i & 0xFF);
+    static_assert(std::endian::native == std::endian::little);
+    if constexpr (sizeof(Char) == 1) {
+        std::memcpy(at, &bytes, static_cast<std::size_t>(count));
+    } else {
+        for (int i = 0; i < count; i += 4) {
+            const uint64_t chars = WidenFour(bytes >> 8 * i & 0xFFFFFFFF);
+            std::memcpy(at + i, &chars, sizeof chars);
+        }
+    }
 }
 
 // Thousandths below 10^11, the coordinates of nearly every drawing, written
