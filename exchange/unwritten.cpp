@@ -126,8 +126,7 @@ UnwrittenEntities CountUnwritten(const TJGdata& jg)
         !RunTogether([&] { first = CountEntries(jg, 0, cut); },
                      [&] { second = CountEntries(jg, cut, entries); }))
         return CountEntries(jg, 0, entries);
-    for (std::size_t kind = 0; kind < kKindCodes; ++kind)
-        first.byKind[kind] += second.byKind[kind];
+    for (std::size_t kind = 0; kind < kKindCodes; ++kind) first.byKind[kind] += second.byKind[kind];
     return first;
 }
 
