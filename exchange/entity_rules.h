@@ -44,7 +44,7 @@ inline bool IsNullVector(double x, double y)
 // Nothing but blanks, ideographic spaces and control characters.
 inline bool IsBlankText(const std::u16string& m)
 {
-    return RemoveBlanks(m).empty();
+    return IsAllBlanks(m);
 }
 
 // A dimension shows its own text, or when that is blank the length of its

@@ -1,7 +1,8 @@
 #include "line_forms.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <iterator>
 
 namespace jww {
 
@@ -27,59 +28,88 @@ bool Fits(const LineForm& form, const TokenList& tokens)
 // them: a line meets the few forms of its own keyword, and coordinates, whose
 // first characters begin no keyword, meet the four-token line alone. Tokens
 // hold no control characters, so 0 stands for the end of a one-character
-// token; bucket 0 serves every pair that begins no keyword.
-const std::vector<const LineForm*>& Candidates(std::u16string_view keyword)
+// token; bucket 0 serves every pair that begins no keyword. The tables are
+// made by the compiler: the reader looks a line up without a guard or an
+// indirection.
+constexpr std::size_t kForms = std::size(kLineForms);
+static_assert(kForms < 256, "a form's place fits a byte");
+
+constexpr std::size_t FormsWithPair(std::size_t pair)
 {
-    struct Buckets {
-        std::array<std::uint8_t, kAscii * kAscii> byPair{};
-        std::vector<std::vector<const LineForm*>> forms;
-    };
-    static const Buckets buckets = [] {
-        Buckets b;
-        b.forms.resize(1);
-        for (const LineForm& form : kLineForms) {
-            if (form.keyword.empty()) continue;
-            std::uint8_t& at = b.byPair[AsciiPair(form.keyword)];
-            if (at == 0) {
-                at = static_cast<std::uint8_t>(b.forms.size());
-                b.forms.emplace_back();
-            }
-            b.forms[at].push_back(&form);
-        }
-        for (auto& forms : b.forms)
-            for (const LineForm& form : kLineForms)
-                if (form.keyword.empty()) forms.push_back(&form);
-        return b;
-    }();
-    return buckets.forms[buckets.byPair[AsciiPair(keyword)]];
+    return static_cast<std::size_t>(
+        std::count_if(std::begin(kLineForms), std::end(kLineForms), [pair](const LineForm& form) {
+            return !form.keyword.empty() && AsciiPair(form.keyword) == pair;
+        }));
 }
+
+constexpr std::size_t kKeywordlessForms = static_cast<std::size_t>(
+    std::count_if(std::begin(kLineForms), std::end(kLineForms),
+                  [](const LineForm& form) { return form.keyword.empty(); }));
+
+constexpr std::size_t kMostCandidates = [] {
+    std::size_t most = 0;
+    for (const LineForm& form : kLineForms)
+        if (!form.keyword.empty()) most = std::max(most, FormsWithPair(AsciiPair(form.keyword)));
+    return most + kKeywordlessForms;
+}();
+
+struct Bucket {
+    std::array<std::uint8_t, kMostCandidates> forms{};  // places in kLineForms, in order
+    std::uint8_t count = 0;
+};
+
+struct Buckets {
+    std::array<std::uint8_t, kAscii * kAscii> byPair{};
+    std::array<Bucket, kForms + 1> bucket{};
+};
+
+constexpr Buckets kBuckets = [] {
+    Buckets b;
+    std::size_t buckets = 1;
+    for (std::size_t i = 0; i < kForms; ++i) {
+        const LineForm& form = kLineForms[i];
+        if (form.keyword.empty()) continue;
+        std::uint8_t& at = b.byPair[AsciiPair(form.keyword)];
+        if (at == 0) at = static_cast<std::uint8_t>(buckets++);
+        Bucket& bucket = b.bucket[at];
+        bucket.forms[bucket.count++] = static_cast<std::uint8_t>(i);
+    }
+    for (Bucket& bucket : b.bucket)
+        for (std::size_t i = 0; i < kForms; ++i)
+            if (kLineForms[i].keyword.empty())
+                bucket.forms[bucket.count++] = static_cast<std::uint8_t>(i);
+    return b;
+}();
+
+constexpr auto kFormsOfPair = [] {
+    std::array<PairForms, kAscii * kAscii> table{};
+    table.fill(PairForms::kSegmentOnly);
+    for (const LineForm& form : kLineForms) {
+        if (form.keyword.empty()) continue;
+        PairForms& of = table[AsciiPair(form.keyword)];
+        if (form.adds == kKindRemoved)
+            of = PairForms::kOthers;
+        else if (of == PairForms::kSegmentOnly)
+            of = PairForms::kEntities;
+    }
+    return table;
+}();
 
 }  // namespace
 
 const LineForm* FormOf(const TokenList& tokens)
 {
     if (tokens.size() == 0) return nullptr;
-    for (const LineForm* form : Candidates(tokens[0]))
-        if (Fits(*form, tokens)) return form;
+    const Bucket& candidates = kBuckets.bucket[kBuckets.byPair[AsciiPair(tokens[0])]];
+    for (std::size_t i = 0; i < candidates.count; ++i)
+        if (const LineForm& form = kLineForms[candidates.forms[i]]; Fits(form, tokens))
+            return &form;
     return nullptr;
 }
 
 PairForms FormsOfPair(std::size_t pair)
 {
-    static const auto forms = [] {
-        std::array<PairForms, kAscii * kAscii> table;
-        table.fill(PairForms::kSegmentOnly);
-        for (const LineForm& form : kLineForms) {
-            if (form.keyword.empty()) continue;
-            PairForms& of = table[AsciiPair(form.keyword)];
-            if (form.adds == kKindRemoved)
-                of = PairForms::kOthers;
-            else if (of == PairForms::kSegmentOnly)
-                of = PairForms::kEntities;
-        }
-        return table;
-    }();
-    return forms[pair];
+    return kFormsOfPair[pair];
 }
 
 }  // namespace jww

@@ -160,12 +160,12 @@ constexpr auto kEntityWordAt = [] {
     return at;
 }();
 
-bool IsBlank(char c)
+constexpr bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-bool EndsWord(char c)
+constexpr bool EndsWord(char c)
 {
     return IsBlank(c) || c == '"';
 }
@@ -200,31 +200,97 @@ std::size_t FindByte(std::string_view bytes, std::size_t from, char c)
     return bytes.size();
 }
 
-// Eight bytes a step while no quote or equals sign is among them: a word
-// begins at each byte that is no blank after one that is, or after the
-// start of the line. The lines of points, circles and solids, whose kind
-// hangs on their count of words, are long runs of numbers.
-int32_t CountWords(std::string_view line)
+// One bit for each byte of the 64 at `p` that is an LF, the first byte's
+// the lowest: eight bytes a step, each step's flags gathered into a byte.
+std::uint64_t LineFeedsOf(const char* p)
 {
-    int32_t words = 0;
-    bool inWord = false;
-    std::size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t feeds = 0;
+    for (int step = 0; step < 8; ++step) {
         std::uint64_t block;
-        std::memcpy(&block, line.data() + i, sizeof block);
-        if ((BytesEqual(block, '"') | BytesEqual(block, '=')) != 0) break;
-        const std::uint64_t blanks = BytesEqual(block, ' ') | BytesEqual(block, '\t');
-        const std::uint64_t blankBefore = blanks << 8 | (inWord ? 0 : 0x80);
-        words += std::popcount(~blanks & blankBefore & 0x8080808080808080u);
-        inWord = (blanks >> 63) == 0;
+        std::memcpy(&block, p + 8 * step, sizeof block);
+        const std::uint64_t flags = BytesEqual(block, '\n') >> 7;
+        feeds |= (flags * 0x0102040810204080u) >> 56 << (8 * step);
     }
-    for (const char c : line.substr(i)) {
+    return feeds;
+}
+
+// Calls `line(begin, end)` for each line of `bytes`, `end` being where its
+// LF stands or the end of the bytes. The line feeds of 64 bytes are found
+// at once and then taken one by one: the passes that look at every line
+// for its first word would otherwise spend more on finding its end.
+template <class Line>
+void ForEachLine(std::string_view bytes, Line&& line)
+{
+    static_assert(std::endian::native == std::endian::little, "the first byte is the low one");
+    constexpr std::size_t kBlock = 64;
+    std::size_t begin = 0;
+    const auto lines = [&](std::size_t at, std::uint64_t feeds) {
+        for (; feeds != 0; feeds &= feeds - 1) {
+            const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(feeds));
+            line(begin, end);
+            begin = end + 1;
+        }
+    };
+    std::size_t at = 0;
+    for (; at + kBlock <= bytes.size(); at += kBlock) lines(at, LineFeedsOf(bytes.data() + at));
+    if (at < bytes.size()) {
+        std::array<char, kBlock> last{};
+        std::memcpy(last.data(), bytes.data() + at, bytes.size() - at);
+        lines(at, LineFeedsOf(last.data()));
+    }
+    if (begin < bytes.size()) line(begin, bytes.size());
+}
+
+// How many bytes of `flags` have their top bit set, where no other bit is:
+// without a processor's own count, which not every build may use, a call.
+int32_t FlagCount(std::uint64_t flags)
+{
+    return static_cast<int32_t>(((flags >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// The words of `line` counted one byte a step, `words` of them before it
+// and a word running into it or not: a quote or an equals sign makes the
+// rest of the line a word.
+int32_t CountWordsBytewise(std::string_view line, int32_t words, bool inWord)
+{
+    for (const char c : line) {
         if (c == '"' || c == '=') return words + 1;
         const bool blank = IsBlank(c);
         if (!blank && !inWord) ++words;
         inWord = !blank;
     }
     return words;
+}
+
+// Eight bytes a step while no quote or equals sign is among them: a word
+// begins at each byte that is no blank after one that is, or after the
+// start of the line. The lines of points, circles and solids, whose kind
+// hangs on their count of words, are long runs of numbers. The last step
+// takes the last eight bytes, those counted already standing in for what
+// ended before them: a blank, or a letter of the word that runs on.
+int32_t CountWords(std::string_view line)
+{
+    constexpr std::size_t kStep = 8;
+    if (line.size() < kStep) return CountWordsBytewise(line, 0, false);
+    int32_t words = 0;
+    bool inWord = false;
+    for (std::size_t i = 0;; i += kStep) {
+        const bool last = i + kStep >= line.size();
+        std::uint64_t block;
+        std::memcpy(&block, line.data() + (last ? line.size() - kStep : i), sizeof block);
+        if (last) {
+            const std::uint64_t fresh = ~std::uint64_t{0} << (8 * (i + kStep - line.size()));
+            block =
+                (block & fresh) | ((inWord ? 0x7878787878787878u : 0x2020202020202020u) & ~fresh);
+        }
+        if ((BytesEqual(block, '"') | BytesEqual(block, '=')) != 0)
+            return CountWordsBytewise(line.substr(i), words, inWord);
+        const std::uint64_t blanks = BytesEqual(block, ' ') | BytesEqual(block, '\t');
+        const std::uint64_t blankBefore = blanks << 8 | (inWord ? 0 : 0x80);
+        words += FlagCount(~blanks & blankBefore & 0x8080808080808080u);
+        inWord = (blanks >> 63) == 0;
+        if (last) return words;
+    }
 }
 
 // A word of one kind is taken for it whatever the count, which spares
@@ -247,14 +313,20 @@ bool IsKeyword(std::string_view word, std::u16string_view keyword)
                       [](char c, char16_t k) { return static_cast<char16_t>(c) == k; });
 }
 
-// Counts the entity that `line` adds; true when it adds one.
-bool CountLine(std::string_view line, EntityEstimate& estimate)
+constexpr bool IsNumberStart(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
+// Counts the entity that `line` adds, from its first word; true when it adds
+// one.
+bool CountWordLine(std::string_view line, EntityEstimate& estimate)
 {
     std::size_t start = 0;
     while (start < line.size() && IsBlank(line[start])) ++start;
     if (start == line.size()) return false;
     const char first = line[start];
-    if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
+    if (IsNumberStart(first)) {
         // In dimension mode, the dimension's line: it waits for its text.
         if (estimate.dimensionMode) return false;
         ++estimate.byKind[kKeywordlessKind];
@@ -278,20 +350,78 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
     return true;
 }
 
+// What the first two bytes of a line say of the entity that it adds out of
+// dimension mode, for the lines of which they say it: nearly every line of
+// a file, which then needs no search for its first word. A word of two
+// letters of one kind adds it only when a blank or a quote ends the word
+// there; every other word adds nothing, unless it begins a word that adds
+// by its count of words or a keyword that changes dimension mode. A line
+// that begins with a blank, and a pair that is not ASCII, which hides a
+// number's first digit, leave it to the rest of the line as well.
+struct LineStart {
+    std::uint8_t kind = kRestDecides;  // jww::kKindRemoved: none
+    bool wordOfTwo = false;            // the kind is only that of a word of the two
+    static constexpr std::uint8_t kRestDecides = jww::kKindCodes;
+    static constexpr std::uint8_t kByCount = jww::kKindCodes + 1;  // of the word's words
+};
+
+constexpr LineStart StartOf(std::size_t pair)
+{
+    const auto first = static_cast<char>(pair / jww::kAscii);
+    if (pair == 0 || IsBlank(first)) return {};
+    if (IsNumberStart(first)) return {static_cast<std::uint8_t>(kKeywordlessKind), false};
+    for (const std::u16string_view mode : {keyword::kDimension, keyword::kPolyline, keyword::kEnd})
+        if (first == mode[0] && (mode.size() == 1 || pair % jww::kAscii == mode[1])) return {};
+    return {jww::kKindRemoved, false};
+}
+
+// Filled one by one: GCC 12 may lose the members' defaults in a constant
+// array that a loop then writes to.
+constexpr auto kLineStarts = [] {
+    std::array<LineStart, jww::kAscii * jww::kAscii> starts;
+    for (std::size_t pair = 0; pair < starts.size(); ++pair) starts[pair] = StartOf(pair);
+    for (const EntityWord& entity : kEntityWords)
+        starts[jww::AsciiPair(entity.word)] = {
+            entity.rangeCount == 1 ? static_cast<std::uint8_t>(entity.ranges[0].kind)
+                                   : LineStart::kByCount,
+            true};
+    return starts;
+}();
+
+// Counts the entity that `line` adds; true when it adds one.
+bool CountLine(std::string_view line, EntityEstimate& estimate)
+{
+    const std::size_t pair = jww::AsciiPair(line.substr(0, 2));
+    const LineStart start = kLineStarts[pair];
+    if (estimate.dimensionMode || start.kind == LineStart::kRestDecides)
+        return CountWordLine(line, estimate);
+    const bool wordEnds = line.size() == 2 || (line.size() > 2 && EndsWord(line[2]));
+    jww::Kind kind = jww::kKindRemoved;
+    if (start.wordOfTwo && !wordEnds)
+        kind = jww::kKindRemoved;
+    else if (start.kind == LineStart::kByCount)
+        kind = KindOf(kEntityWords[kEntityWordAt[pair] - 1], line, false);
+    else
+        kind = static_cast<jww::Kind>(start.kind);
+    // Without a branch, which the mix of kinds in a file would mispredict:
+    // the count of removed entities, which is never asked, takes the zeros.
+    const bool adds = kind != jww::kKindRemoved;
+    estimate.byKind[kind] += adds;
+    return adds;
+}
+
 // The text of a file after its mark (which would hide the first line's
 // word), or a part of it that begins in dimension mode or not.
 EntityEstimate EstimateEntities(std::string_view bytes, bool dimensionMode = false)
 {
     EntityEstimate estimate;
     estimate.dimensionMode = dimensionMode;
-    for (std::size_t begin = 0; begin < bytes.size();) {
-        const std::size_t end = FindByte(bytes, begin, '\n');
+    ForEachLine(bytes, [&](std::size_t begin, std::size_t end) {
         std::string_view line = bytes.substr(begin, end - begin);
         // Without its CR, which would end the last word as a word of its own.
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (CountLine(line, estimate)) ++estimate.entities;
-        begin = end + 1;
-    }
+    });
     return estimate;
 }
 
@@ -1096,20 +1226,18 @@ private:
         const auto read = [&](std::u16string_view lines) {
             LineReader::ParseSlice(jg, lines, tokens, Mode::kStateOnly, nullptr);
         };
-        for (std::size_t begin = 0; begin < text.size();) {
-            const std::size_t end = std::min(FindByte(text, begin, '\n'), text.size() - 1) + 1;
+        ForEachLine(text, [&](std::size_t begin, std::size_t lineFeed) {
+            const std::size_t end = std::min(lineFeed + 1, text.size());
             const std::string_view line = text.substr(begin, end - begin);
-            if (!Quiet(jg) || !LeavesQuiet(line, jg.w_CrvFl)) {
-                // Attribute lines are ASCII: they need no decoder.
-                if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
-                    ascii.assign(line.begin(), line.end());
-                    read(ascii);
-                } else {
-                    platform::DecodeTextPart(text.substr(0, end), utf8, begin, read);
-                }
+            if (Quiet(jg) && LeavesQuiet(line, jg.w_CrvFl)) return;
+            // Attribute lines are ASCII: they need no decoder.
+            if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
+                ascii.assign(line.begin(), line.end());
+                read(ascii);
+            } else {
+                platform::DecodeTextPart(text.substr(0, end), utf8, begin, read);
             }
-            begin = end;
-        }
+        });
     }
 
     // No mode that a line depends on and no one-shot attribute in force.

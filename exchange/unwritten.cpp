@@ -4,7 +4,10 @@
 
 #include "entity_rules.h"
 #include "exchange/visit.h"
+#include "parallel.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <numeric>
 
 namespace {
@@ -94,16 +97,37 @@ int32_t UnwrittenEntities::Total() const
     return std::accumulate(byKind.begin(), byKind.end(), int32_t{0});
 }
 
-UnwrittenEntities CountUnwritten(const TJGdata& jg)
+namespace {
+
+// The entities that entries `begin` to `end` of the order list leave out.
+UnwrittenEntities CountEntries(const TJGdata& jg, std::size_t begin, std::size_t end)
 {
     UnwrittenEntities unwritten;
-    for (int32_t i = 0; i < jg.EntN; ++i) {
-        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(i)];
+    for (std::size_t i = begin; i < end; ++i) {
+        const TJwwEntNo& entry = jg.EntNo[i];
         VisitEntry(jg, entry, [&](const auto& e, auto kind) {
             if (Unwritable(e, kind)) ++unwritten.byKind[static_cast<std::size_t>(entry.yn)];
         });
     }
     return unwritten;
+}
+
+}  // namespace
+
+// Each half of a large order list on a thread of its own: the records are
+// read once and from memory, which two processors fetch faster than one.
+UnwrittenEntities CountUnwritten(const TJGdata& jg)
+{
+    const std::size_t entries =
+        std::min(static_cast<std::size_t>(std::max(jg.EntN, 0)), jg.EntNo.size());
+    const std::size_t cut = entries / 2;
+    UnwrittenEntities first, second;
+    if (!ShareWork(entries, Tuning().outputEntities) ||
+        !RunTogether([&] { first = CountEntries(jg, 0, cut); },
+                     [&] { second = CountEntries(jg, cut, entries); }))
+        return CountEntries(jg, 0, entries);
+    for (std::size_t kind = 0; kind < kKindCodes; ++kind) first.byKind[kind] += second.byKind[kind];
+    return first;
 }
 
 }  // namespace jww

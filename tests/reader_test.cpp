@@ -654,6 +654,10 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
         {"pt 1234567.25 1234567890123.5678", 2},
         {"ci  0\t0.5 1 0  90\t1 0", 2},
         {"sl    0 0   1 1 2 2", 4},
+        // The last step, which takes the last eight characters again, in a
+        // word that it cuts and after a run of blanks.
+        {"pt 1 23456789", 1},
+        {"ci 0 0 1 0 90 1 0  ", 1},
         {"sc 0 0 1 0 1 0 9 0", 10},
         {"se 0 0 1 0 1 0 9 0", 11},
         {"so 0 0 1 0 1 0 9 0", 12},
@@ -681,8 +685,8 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
     for (const auto& word : words) lines.insert(lines.end(), word.count, word.line);
     Read(lines);
     const std::pair<int32_t, std::size_t> rooms[] = {
-        {jww::kKindLine, 6},    {jww::kKindCircle, 5},  {jww::kKindArc, 4},
-        {jww::kKindText, 15},   {jww::kKindPoint, 6},   {jww::kKindMark, 5},
+        {jww::kKindLine, 6},    {jww::kKindCircle, 5},  {jww::kKindArc, 5},
+        {jww::kKindText, 15},   {jww::kKindPoint, 7},   {jww::kKindMark, 5},
         {jww::kKindDim, 2},     {jww::kKindBlock, 8},   {jww::kKindSolid2, 9},
         {jww::kKindSolid3, 6},  {jww::kKindSolid4, 3},  {jww::kKindSolidC, 10},
         {jww::kKindSolidE, 11}, {jww::kKindSolidO, 12}, {jww::kKindSolidG, 13},
@@ -691,7 +695,7 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
     ASSERT_EQ(std::size(rooms), jww::kKindCodes - 1);
     // And room for a marker and its entry per point, for a tool that turns
     // the points into markers.
-    constexpr std::size_t kPoints = 6;
+    constexpr std::size_t kPoints = 7;
     for (const auto& [kind, room] : rooms) {
         const std::size_t markers = kind == jww::kKindMark ? kPoints : 0;
         jww::VisitKind(jg, kind,
@@ -700,8 +704,8 @@ TEST_F(Reader, ReservesEachArrayForTheLinesThatFillIt)
                            EXPECT_EQ(static_cast<std::size_t>(count), room) << "kind " << kind;
                        });
     }
-    EXPECT_EQ(jg.EntNo.capacity(), 115u + kPoints);
-    EXPECT_EQ(jg.EntN, 115);
+    EXPECT_EQ(jg.EntNo.capacity(), 117u + kPoints);
+    EXPECT_EQ(jg.EntN, 117);
 }
 
 // ---- Modes across lines ------------------------------------------------------

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <random>
+#include <type_traits>
 
 namespace {
 
@@ -216,6 +218,19 @@ TEST(TextToReal, GivesZeroOrADenormalBelowTheDoubleRange)
     EXPECT_EQ(TextToReal(u"1.7976931348623157e308"), std::numeric_limits<double>::max());
 }
 
+// The bits of the value that `read` makes of a text; nothing when it
+// overflows.
+template <class Char>
+std::optional<uint64_t> RealBits(double (*read)(std::basic_string_view<Char>),
+                                 std::type_identity_t<std::basic_string_view<Char>> text)
+{
+    try {
+        return std::bit_cast<uint64_t>(read(text));
+    } catch (const RealOverflow&) {
+        return std::nullopt;
+    }
+}
+
 // The reading of short ASCII decimals takes a quicker way than the scan of
 // the digits; both must give the same value, sign of zero included, and
 // refuse or overflow alike.
@@ -288,21 +303,10 @@ TEST(TextToReal, ReadsEveryTextAsTheScanDoes)
                                  longDigits + "e-30",
                                  "1" + std::string(31, '0'),
                                  "1" + std::string(32, '0')};
-    const auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
     for (const std::string& text : texts) {
         const std::u16string u16 = U16(text);
-        bool scanOverflows = false;
-        double scanned = 0;
-        try {
-            scanned = ScanTextToReal(u16);
-        } catch (const RealOverflow&) {
-            scanOverflows = true;
-        }
-        if (scanOverflows) {
-            EXPECT_THROW(TextToReal(u16), RealOverflow) << text;
-            continue;
-        }
-        EXPECT_EQ(bits(TextToReal(u16)), bits(scanned)) << text;
+        EXPECT_EQ(RealBits<char16_t>(TextToReal, u16), RealBits<char16_t>(ScanTextToReal, u16))
+            << text;
     }
 }
 
@@ -518,6 +522,160 @@ TEST(RealToText, WritesTextThatReadsBackToTheSameText)
     }
 }
 
+// Numbers as bytes
+
+// Each byte as the UTF-16 character of the same value, so that a byte
+// beyond ASCII stays beyond it.
+std::u16string Widen(std::string_view bytes)
+{
+    std::u16string text;
+    for (const char c : bytes) text += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return text;
+}
+
+// Bytes read as the UTF-16 text of the same characters: the same integer,
+// the same bits of a real or the same overflow.
+void ExpectBytesReadLikeText(std::string_view bytes)
+{
+    const std::u16string text = Widen(bytes);
+    EXPECT_EQ(TextToInt(bytes), TextToInt(text)) << bytes;
+    EXPECT_EQ(RealBits<char>(TextToReal, bytes), RealBits<char16_t>(TextToReal, text)) << bytes;
+}
+
+TEST(NumberBytes, ReadAsTheSameUtf16Text)
+{
+    const std::string texts[] = {
+        "0", "-0", "42", " 42", "-2147483648", "2147483648", "$7fffffff", "0x80000000", "x1F", "$",
+        "1.5", "  -0.25", "+1.5", ".5", "5.", "1e3", "1.e+2", "2.5e-3", "0.1", "-98765.4321",
+        "9007199254740993", "123456789012345678901234567890", "1.7976931348623157e308", "1e309",
+        "-1e309", "4.9406564584124654e-324", "1e-400", "1e", "1e+", ".", "-", "", "1,5", "--1",
+        "1.2.3", "inf", "nan", "0x1p3", "\t1", "1\n", "1" + std::string(400, '0'),
+        "0." + std::string(300, '0') + "125e300",
+        // Bytes beyond ASCII: a UTF-8 and a CP932 fullwidth one, and bytes
+        // whose low seven bits or sign extension would make a digit or a
+        // sign of them.
+        "\xEF\xBC\x91", "1\xEF\xBC\x95", "\x82\x50", "\xB1", "1\xB0", "\xAD\x31", "1\xAE\x35",
+        "\xB1\xB2", "$\xC1", "1e\xB3", "\xA0\x31", "\xFF", std::string("1\0", 2)};
+    for (const std::string& text : texts) ExpectBytesReadLikeText(text);
+}
+
+TEST(NumberBytes, ReadRandomTextsAsTheSameUtf16Text)
+{
+    static constexpr std::string_view kAlphabet =
+        "0123456789012345678901234567890123456789"
+        "..--+eEexX$ aF\xB0\xB1\xAD\xAE\x80\xFF";
+    std::mt19937_64 random(23);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
+        ExpectBytesReadLikeText(text);
+    }
+}
+
+// A number written as bytes and as UTF-16 gives the same characters.
+template <class Number>
+void ExpectBytesWrittenLikeText(Number x)
+{
+    const auto write = [x](auto* out) {
+        if constexpr (std::is_same_v<Number, double>)
+            return WriteRealText(out, x);
+        else
+            return WriteIntText(out, x);
+    };
+    std::array<char16_t, kLongestNumberText> text;
+    std::array<char, kLongestNumberText> bytes;
+    const std::u16string_view written(text.data(), write(text.data()));
+    const std::string_view writtenBytes(bytes.data(), write(bytes.data()));
+    ASSERT_EQ(Widen(writtenBytes), written) << x;
+}
+
+TEST(NumberBytes, WriteTheSameTextAsUtf16)
+{
+    const double reals[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -0.25,
+                            123.456,
+                            0.0001,
+                            0.00001,
+                            999.9995,
+                            999999999999999.0,
+                            1e15,
+                            2.384185791015625e-7,
+                            1.0 / 3,
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (const double x : reals) ExpectBytesWrittenLikeText(x);
+    std::mt19937_64 random(318);
+    for (int i = 0; i < 100000; ++i) {
+        ExpectBytesWrittenLikeText(std::bit_cast<double>(random()));
+        ExpectBytesWrittenLikeText(static_cast<double>(static_cast<int64_t>(random()) >> (i % 50)) /
+                                   1000);
+    }
+    for (const int32_t n : {0, 7, -7, 1000000, std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max()})
+        ExpectBytesWrittenLikeText(n);
+}
+
+// Short decimals are written a quicker way than the rounding of the exact
+// value; every value must come out the same either way, whether it is a
+// short decimal, its neighbour or neither, on either side of each bound of
+// the quicker way.
+bool WritesLikeTheLongWay(double x)
+{
+    std::array<char, kLongestNumberText> quick;
+    std::array<char, kLongestNumberText> rounded;
+    const std::string_view quickText(quick.data(), WriteRealText(quick.data(), x));
+    const std::string_view roundedText(rounded.data(), WriteRoundedRealText(rounded.data(), x));
+    if (quickText == roundedText) return true;
+    ADD_FAILURE() << std::hexfloat << x << ": " << quickText << " against " << roundedText;
+    return false;
+}
+
+TEST(RealToText, WritesShortDecimalsAsTheLongWayDoes)
+{
+    const double bounds[] = {0.0005,
+                             999.9995,
+                             0.001,
+                             0.0001,
+                             0.00009999999999999999,
+                             0.1 + 0.2,
+                             1234.5675,
+                             99999999.999,
+                             99999999.9995,
+                             100000000,
+                             100000000.001,
+                             4294967.295,
+                             4294967.296,
+                             999999999999.999,
+                             999999999999999.0,
+                             999999999999999.5,
+                             1e15,
+                             4503599627370495.5,
+                             9007199254740993.0,
+                             2.384185791015625e-7,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max()};
+    const auto withNeighbours = [](double x) {
+        for (const double y : {x, std::nextafter(x, 0.0), std::nextafter(x, HUGE_VAL)})
+            if (!WritesLikeTheLongWay(y) || !WritesLikeTheLongWay(-y)) return false;
+        return true;
+    };
+    for (const double x : bounds) ASSERT_TRUE(withNeighbours(x));
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 300000; ++i) {
+        const auto digits = static_cast<std::size_t>(random() % 17);
+        const auto units = random() % static_cast<uint64_t>(std::pow(10.0, digits) + 1);
+        const double x = static_cast<double>(units) / std::pow(10.0, random() % 7);
+        ASSERT_TRUE(withNeighbours(x));
+        ASSERT_TRUE(WritesLikeTheLongWay(std::bit_cast<double>(random())));
+    }
+}
+
 TEST(PointDist, WorksInExtendedPrecision)
 {
     EXPECT_EQ(PointDist(1, 2, 4, 6), 5.0);
@@ -623,12 +781,14 @@ TEST(TextIndexing, TextFromAndTextMidClampTheirRange)
 
 // Character tests
 
-TEST(RemoveBlanks, DropsBlanksIdeographicSpacesAndControlCharacters)
+TEST(IsAllBlanks, SeesBlanksIdeographicSpacesAndControlCharactersAsNothing)
 {
-    EXPECT_EQ(RemoveBlanks(u"a\u3000b \tc"), u"abc");
-    EXPECT_EQ(RemoveBlanks(u"\r\n\x01x\x1Fy\x7F"), u"xy\x7F");
-    EXPECT_EQ(RemoveBlanks(u"\u00A0\uFF0C\U0001F600"), u"\u00A0\uFF0C\U0001F600");
-    EXPECT_EQ(RemoveBlanks(u" \u3000 "), u"");
+    EXPECT_TRUE(IsAllBlanks(u""));
+    EXPECT_TRUE(IsAllBlanks(u" \u3000 \t\r\n\x01\x1F"));
+    EXPECT_FALSE(IsAllBlanks(u"a\u3000b \tc"));
+    EXPECT_FALSE(IsAllBlanks(u"\r\n\x01\x7F"));
+    for (const std::u16string_view shown : {u"\u00A0", u"\uFF0C", u"\U0001F600"})
+        EXPECT_FALSE(IsAllBlanks(shown));
 }
 
 TEST(IsHalfWidth, AcceptsPrintableAsciiAndHalfWidthKatakana)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -35,23 +36,33 @@ static_assert(kPowersOfTen[kExactPowers - 1] == 1e22);
 
 // Character classes
 
+// The value of an ASCII digit, and above 9 for any other character: bytes
+// are taken as unsigned, so that no byte of a multibyte text reads as one.
+template <class Char>
+unsigned DigitOf(Char c) noexcept
+{
+    return static_cast<unsigned>(static_cast<std::make_unsigned_t<Char>>(c)) - unsigned{'0'};
+}
+
 template <class Char>
 bool IsAsciiDigit(Char c) noexcept
 {
-    return c >= Char('0') && c <= Char('9');
+    return DigitOf(c) <= 9;
 }
 
-int HexDigitValue(char16_t c) noexcept
+template <class Char>
+int HexDigitValue(Char c) noexcept
 {
-    if (IsAsciiDigit(c)) return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (IsAsciiDigit(c)) return static_cast<int>(DigitOf(c));
+    if (c >= Char('a') && c <= Char('f')) return c - 'a' + 10;
+    if (c >= Char('A') && c <= Char('F')) return c - 'A' + 10;
     return -1;
 }
 
-std::size_t SkipBlanks(std::u16string_view s, std::size_t i) noexcept
+template <class Char>
+std::size_t SkipBlanks(std::basic_string_view<Char> s, std::size_t i) noexcept
 {
-    while (i < s.size() && s[i] == u' ') ++i;
+    while (i < s.size() && s[i] == Char(' ')) ++i;
     return i;
 }
 
@@ -60,12 +71,13 @@ std::size_t SkipBlanks(std::u16string_view s, std::size_t i) noexcept
 // Value of a hexadecimal digit run taken as a 32-bit pattern; nothing when a
 // character is not a digit, the run is empty or it has more than eight
 // significant digits.
-bool ReadHexPattern(std::u16string_view digits, uint32_t& pattern) noexcept
+template <class Char>
+bool ReadHexPattern(std::basic_string_view<Char> digits, uint32_t& pattern) noexcept
 {
     if (digits.empty()) return false;
     uint32_t value = 0;
     int significant = 0;
-    for (const char16_t c : digits) {
+    for (const Char c : digits) {
         const int digit = HexDigitValue(c);
         if (digit < 0) return false;
         if (value == 0 && digit == 0) continue;
@@ -77,13 +89,15 @@ bool ReadHexPattern(std::u16string_view digits, uint32_t& pattern) noexcept
 }
 
 // Magnitude of a decimal digit run, when it is at most `limit`.
-bool ReadDecimalMagnitude(std::u16string_view digits, uint32_t limit, uint32_t& magnitude) noexcept
+template <class Char>
+bool ReadDecimalMagnitude(std::basic_string_view<Char> digits, uint32_t limit,
+                          uint32_t& magnitude) noexcept
 {
     if (digits.empty()) return false;
     uint64_t value = 0;
-    for (const char16_t c : digits) {
+    for (const Char c : digits) {
         if (!IsAsciiDigit(c)) return false;
-        value = value * 10 + static_cast<uint64_t>(c - u'0');
+        value = value * 10 + DigitOf(c);
         if (value > limit) return false;
     }
     magnitude = static_cast<uint32_t>(value);
@@ -91,11 +105,12 @@ bool ReadDecimalMagnitude(std::u16string_view digits, uint32_t limit, uint32_t& 
 }
 
 // Length of the prefix that introduces a hexadecimal number, 0 if none.
-std::size_t HexPrefixLength(std::u16string_view s) noexcept
+template <class Char>
+std::size_t HexPrefixLength(std::basic_string_view<Char> s) noexcept
 {
     if (s.empty()) return 0;
-    if (s[0] == u'$' || s[0] == u'x' || s[0] == u'X') return 1;
-    if (s.size() >= 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) return 2;
+    if (s[0] == Char('$') || s[0] == Char('x') || s[0] == Char('X')) return 1;
+    if (s.size() >= 2 && s[0] == Char('0') && (s[1] == Char('x') || s[1] == Char('X'))) return 2;
     return 0;
 }
 
@@ -110,7 +125,6 @@ struct DecimalScan {
     bool dropped = false;   // significant digits beyond the mantissa
     long long scale = 0;
     long long exponent = 0;  // as written, saturated far beyond any double's reach
-    std::size_t end = 0;     // where the number ends in the text
 };
 
 // Significant digits that a uint64_t holds whatever they are.
@@ -118,7 +132,8 @@ constexpr int kMantissaDigits = 19;
 
 // Takes a run of digits into the scan. Leading zeros only move the point;
 // digits beyond the mantissa only count. Locals keep the loop in registers.
-std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan,
+template <class Char>
+std::size_t ScanDigits(std::basic_string_view<Char> s, std::size_t i, DecimalScan& scan,
                        bool fraction) noexcept
 {
     uint64_t mantissa = scan.mantissa;
@@ -126,7 +141,7 @@ std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan,
     long long scale = scan.scale;
     bool dropped = scan.dropped;
     for (; i < s.size(); ++i) {
-        const auto digit = static_cast<unsigned>(s[i]) - u'0';
+        const unsigned digit = DigitOf(s[i]);
         if (digit > 9) break;
         if (mantissa == 0 && digit == 0) {
             scale -= fraction;
@@ -148,36 +163,39 @@ std::size_t ScanDigits(std::u16string_view s, std::size_t i, DecimalScan& scan,
 
 // Reads the exponent digits after "e" and its sign; the end of the text or
 // npos when there is no digit.
-std::size_t ScanExponent(std::u16string_view s, std::size_t i, DecimalScan& scan) noexcept
+template <class Char>
+std::size_t ScanExponent(std::basic_string_view<Char> s, std::size_t i, DecimalScan& scan) noexcept
 {
     constexpr long long kSaturation = 1'000'000'000;
-    const bool negative = i < s.size() && s[i] == u'-';
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const bool negative = i < s.size() && s[i] == Char('-');
+    if (i < s.size() && (s[i] == Char('+') || s[i] == Char('-'))) ++i;
     const std::size_t begin = i;
     long long value = 0;
     for (; i < s.size() && IsAsciiDigit(s[i]); ++i)
-        value = std::min(value * 10 + (s[i] - u'0'), kSaturation);
-    if (i == begin) return std::u16string_view::npos;
+        value = std::min(value * 10 + DigitOf(s[i]), kSaturation);
+    if (i == begin) return std::basic_string_view<Char>::npos;
     scan.exponent = negative ? -value : value;
     return i;
 }
 
 // Matches sign, digits, optional point and digits (at least one digit in
 // all) and an optional exponent over the whole text.
-bool ScanDecimal(std::u16string_view s, DecimalScan& scan) noexcept
+template <class Char>
+bool ScanDecimal(std::basic_string_view<Char> s, DecimalScan& scan) noexcept
 {
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) scan.negative = s[i++] == u'-';
+    if (i < s.size() && (s[i] == Char('+') || s[i] == Char('-')))
+        scan.negative = s[i++] == Char('-');
     const std::size_t intBegin = i;
     i = ScanDigits(s, i, scan, false);
     std::size_t digits = i - intBegin;
-    if (i < s.size() && s[i] == u'.') {
+    if (i < s.size() && s[i] == Char('.')) {
         const std::size_t fracBegin = ++i;
         i = ScanDigits(s, i, scan, true);
         digits += i - fracBegin;
     }
     if (digits == 0) return false;
-    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) i = ScanExponent(s, i + 1, scan);
+    if (i < s.size() && (s[i] == Char('e') || s[i] == Char('E'))) i = ScanExponent(s, i + 1, scan);
     return i == s.size();
 }
 
@@ -210,11 +228,21 @@ double OutOfRange(const DecimalScan& scan)
     return 0.0;
 }
 
-// The general case, for many digits or large exponents. The text has
-// matched the grammar, so it is ASCII and narrows without loss.
+// The general case, for many digits or large exponents, on a text that has
+// matched the grammar.
+double ConvertWithFromChars(std::string_view number, const DecimalScan& scan)
+{
+    if (number[0] == '+') number.remove_prefix(1);  // from_chars takes no "+"
+    double value = 0.0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range)
+        return OutOfRange(scan);
+    return value;
+}
+
+// A text that matched the grammar is ASCII and narrows without loss.
 double ConvertWithFromChars(std::u16string_view number, const DecimalScan& scan)
 {
-    if (number[0] == u'+') number.remove_prefix(1);  // from_chars takes no "+"
     char small[64];
     std::string large;
     char* narrow = small;
@@ -223,18 +251,16 @@ double ConvertWithFromChars(std::u16string_view number, const DecimalScan& scan)
         narrow = large.data();
     }
     std::copy(number.begin(), number.end(), narrow);
-    double value = 0.0;
-    if (std::from_chars(narrow, narrow + number.size(), value).ec == std::errc::result_out_of_range)
-        return OutOfRange(scan);
-    return value;
+    return ConvertWithFromChars(std::string_view(narrow, number.size()), scan);
 }
 
 // Adds the digits from `p` on to `mantissa`; returns where they end.
-const char16_t* ReadDigits(const char16_t* p, const char16_t* end, uint64_t& mantissa) noexcept
+template <class Char>
+const Char* ReadDigits(const Char* p, const Char* end, uint64_t& mantissa) noexcept
 {
     uint64_t value = mantissa;
     for (; p != end; ++p) {
-        const auto digit = static_cast<unsigned>(*p) - u'0';
+        const unsigned digit = DigitOf(*p);
         if (digit > 9) break;
         value = value * 10 + digit;
     }
@@ -248,22 +274,23 @@ const char16_t* ReadDigits(const char16_t* p, const char16_t* end, uint64_t& man
 // read in two loops with no bookkeeping of significant digits. What has an
 // exponent, more characters or a mantissa beyond 2^53 is left to the scan;
 // so is whatever does not read.
-bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
+template <class Char>
+bool ReadShortDecimal(std::basic_string_view<Char> s, double& value) noexcept
 {
     constexpr std::size_t kLongest = 19;
     static_assert(kLongest < kExactPowers);
     if (s.empty() || s.size() > kLongest) return false;
-    const char16_t* p = s.data();
-    const char16_t* const end = p + s.size();
-    const bool negative = *p == u'-';
-    if (negative || *p == u'+') ++p;
+    const Char* p = s.data();
+    const Char* const end = p + s.size();
+    const bool negative = *p == Char('-');
+    if (negative || *p == Char('+')) ++p;
     uint64_t mantissa = 0;
-    const char16_t* const whole = p;
+    const Char* const whole = p;
     p = ReadDigits(p, end, mantissa);
     bool digits = p != whole;
     std::size_t decimals = 0;
-    if (p != end && *p == u'.') {
-        const char16_t* const fraction = ++p;
+    if (p != end && *p == Char('.')) {
+        const Char* const fraction = ++p;
         p = ReadDigits(p, end, mantissa);
         decimals = static_cast<std::size_t>(p - fraction);
         digits = digits || decimals > 0;
@@ -273,6 +300,28 @@ bool ReadShortDecimal(std::u16string_view s, double& value) noexcept
                                            : static_cast<double>(mantissa) / kPowersOfTen[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
+}
+
+template <class Char>
+double ScanReal(std::basic_string_view<Char> s)
+{
+    s.remove_prefix(SkipBlanks(s, 0));
+    DecimalScan scan;
+    if (!ScanDecimal(s, scan)) return 0.0;
+    if (scan.mantissa == 0) return scan.negative ? -0.0 : 0.0;
+    double value = 0.0;
+    if (ConvertExactly(scan, value)) return scan.negative ? -value : value;
+    return ConvertWithFromChars(s, scan);
+}
+
+// Tokens come without blanks; a text with leading blanks is no short
+// decimal, and the scan skips them.
+template <class Char>
+double ReadReal(std::basic_string_view<Char> s)
+{
+    double value = 0.0;
+    if (ReadShortDecimal(s, value)) return value;
+    return ScanReal(s);
 }
 
 // Reals: writing
@@ -383,31 +432,35 @@ DecimalDigits RoundTo15Digits(double magnitude) noexcept
 
 // Writes digits[from, to) at `out`, padding with '0' beyond the digits
 // there are.
-char16_t* WriteDigits(char16_t* out, const DecimalDigits& d, int from, int to) noexcept
+template <class Char>
+Char* WriteDigits(Char* out, const DecimalDigits& d, int from, int to) noexcept
 {
     for (int i = from; i < to; ++i)
-        *out++ = i < d.count ? static_cast<char16_t>(d.digits[static_cast<std::size_t>(i)]) : u'0';
+        *out++ = i < d.count ? static_cast<Char>(d.digits[static_cast<std::size_t>(i)]) : Char('0');
     return out;
 }
 
-char16_t* WriteText(char16_t* out, std::u16string_view text) noexcept
+template <class Char>
+Char* WriteText(Char* out, std::string_view text) noexcept
 {
     return std::copy(text.begin(), text.end(), out);
 }
 
 // "00" to "99", so that two digits go out in one copy from one division.
+template <class Char>
 constexpr auto kDigitPairs = [] {
-    std::array<char16_t, 200> pairs{};
+    std::array<Char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+        pairs[2 * i] = static_cast<Char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<Char>('0' + i % 10);
     }
     return pairs;
 }();
 
-char16_t* WriteTwoDigitsBackwards(char16_t* end, uint64_t pair) noexcept
+template <class Char>
+Char* WriteTwoDigitsBackwards(Char* end, uint64_t pair) noexcept
 {
-    std::memcpy(end - 2, &kDigitPairs[2 * pair], 2 * sizeof(char16_t));
+    std::memcpy(end - 2, &kDigitPairs<Char>[2 * pair], 2 * sizeof(Char));
     return end - 2;
 }
 
@@ -424,116 +477,215 @@ int DigitCount(uint64_t n) noexcept
 // least "0", then a point and exactly `decimals` digits when there are
 // any. Coordinates of a few decimals fit 32 bits, whose divisions by a
 // constant take fewer and cheaper instructions than 64-bit ones.
-template <class Unsigned>
-void WriteDecimalBackwards(char16_t* end, Unsigned n, int decimals) noexcept
+template <class Char, class Unsigned>
+void WriteDecimalBackwards(Char* end, Unsigned n, int decimals) noexcept
 {
-    char16_t* p = end;
+    Char* p = end;
     int left = decimals;
     for (; left >= 2; left -= 2, n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
     if (left == 1) {
-        *--p = static_cast<char16_t>(u'0' + n % 10);
+        *--p = static_cast<Char>('0' + n % 10);
         n /= 10;
     }
-    if (decimals > 0) *--p = u'.';
+    if (decimals > 0) *--p = Char('.');
     for (; n >= 100; n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
     if (n >= 10)
         WriteTwoDigitsBackwards(p, n);
     else
-        p[-1] = static_cast<char16_t>(u'0' + n);
+        p[-1] = static_cast<Char>('0' + n);
 }
 
 // n / 10^decimals for n > 0 at `out` without the trailing zeros of its
 // decimals, nor its point when no decimal is left; returns the end. The
 // length is known beforehand, so the digits go straight to their places,
 // and the zeros are dropped as characters, cheaper than as divisions.
-char16_t* WriteDecimal(char16_t* out, uint64_t n, int decimals) noexcept
+template <class Char>
+Char* WriteDecimal(Char* out, uint64_t n, int decimals) noexcept
 {
     const int digits = std::max(DigitCount(n), decimals + 1);
-    char16_t* const end = out + digits + (decimals > 0);
+    Char* const end = out + digits + (decimals > 0);
     if (n <= std::numeric_limits<uint32_t>::max())
         WriteDecimalBackwards(end, static_cast<uint32_t>(n), decimals);
     else
         WriteDecimalBackwards(end, n, decimals);
     if (decimals == 0) return end;
-    char16_t* last = end;
-    while (last[-1] == u'0') --last;
-    return last[-1] == u'.' ? last - 1 : last;
+    Char* last = end;
+    while (last[-1] == Char('0')) --last;
+    return last[-1] == Char('.') ? last - 1 : last;
+}
+
+// The digits of n < 10^8 as eight ASCII bytes, leading zeros included, the
+// first in the lowest byte: the two halves of four digits, each split into
+// two pairs, each pair into two digits, all lanes at once. The reciprocals
+// 10486 / 2^20 and 103 / 2^10 divide exactly for numbers below 10^4 and
+// 10^2, and no lane's product reaches into the bits of the lane below.
+uint64_t EightDigits(uint32_t n) noexcept
+{
+    const uint64_t halves = n / 10000 | uint64_t{n % 10000} << 32;
+    const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F'0000007F;
+    const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F'000F000F;
+    const uint64_t digits = tens | (pairs - tens * 10) << 8;
+    return digits + 0x30303030'30303030;
+}
+
+// Four bytes as four UTF-16 characters, the lowest first.
+uint64_t WidenFour(uint64_t bytes) noexcept
+{
+    uint64_t chars = (bytes | bytes << 16) & 0x0000FFFF0000FFFF;
+    return (chars | chars << 8) & 0x00FF00FF00FF00FF;
+}
+
+// The low `count` bytes of `bytes`, four or eight, as characters at `at`,
+// the lowest first. Words go to memory as they stand, which puts the lowest
+// byte first on the processors that the program is built for.
+template <class Char>
+void StoreBytes(Char* at, uint64_t bytes, int count) noexcept
+{
+    static_assert(std::endian::native == std::endian::little);
+    if constexpr (sizeof(Char) == 1) {
+        std::memcpy(at, &bytes, static_cast<std::size_t>(count));
+    } else {
+        for (int i = 0; i < count; i += 4) {
+            const uint64_t chars = WidenFour(bytes >> 8 * i & 0xFFFFFFFF);
+            std::memcpy(at + i, &chars, sizeof chars);
+        }
+    }
+}
+
+// Thousandths below 10^11, the coordinates of nearly every drawing, written
+// without a loop or a branch on their length: the whole part as eight
+// digits shifted past its leading zeros, then the point and three decimals
+// as four characters, of which as many count as are no trailing zeros. What
+// lies beyond the text's end is scratch within the room the writer was
+// given.
+template <class Char>
+Char* WriteThousandths(Char* out, uint64_t thousandths) noexcept
+{
+    const auto whole = static_cast<uint32_t>(thousandths / 1000);
+    const auto decimals = static_cast<uint32_t>(thousandths % 1000);
+    const int wholeDigits = DigitCount(whole | 1);
+    StoreBytes(out, EightDigits(whole) >> 8 * (8 - wholeDigits), 8);
+    const uint64_t fraction = '.' | uint64_t{'0' + decimals / 100} << 8 |
+                              uint64_t{'0' + decimals / 10 % 10} << 16 |
+                              uint64_t{'0' + decimals % 10} << 24;
+    StoreBytes(out + wholeDigits, fraction, 4);
+    static constexpr int kFractionLength[] = {4, 3, 2, 0};  // by the trailing zeros
+    const int trailingZeros = (decimals % 10 == 0) + (decimals % 100 == 0) + (decimals == 0);
+    return out + wholeDigits + kFractionLength[trailingZeros];
 }
 
 // Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
 // rounds to a whole number n that converts back to x exactly, n / 10^k is a
 // decimal that reads back as x, and without its trailing zeros it is the
 // 15-digit text of x, whichever k found it (two decimals of at most 15
-// digits never read back as the same double). Three decimals are tried
-// first, since they cover most drawings in one step; then the others up to
-// ten. A rounding of x x 10^k that misses n only sends x on to another k,
-// or to the general way.
+// digits never read back as the same double). A rounding of x x 10^k that
+// misses n only sends x on to another k, or to the general way.
+bool IsDecimal(double magnitude, int k, uint64_t& n) noexcept
+{
+    constexpr double kLimit = 1e15;
+    const double power = kPowersOfTen[static_cast<std::size_t>(k)];
+    const double scaled = magnitude * power;
+    if (!(scaled < kLimit)) return false;
+    // Signed: the conversions both ways are single instructions.
+    const auto whole = static_cast<int64_t>(scaled + 0.5);
+    if (static_cast<double>(whole) / power != magnitude) return false;
+    n = static_cast<uint64_t>(whole);
+    return true;
+}
+
 // Writes the text of the magnitude at `out` and returns its end, nullptr
-// when it is no such decimal.
-char16_t* WriteShortDecimal(char16_t* out, double magnitude) noexcept
+// when it is no short decimal. Three decimals are tried first, since they
+// cover most drawings in one step; then the others up to ten.
+template <class Char>
+Char* WriteShortDecimal(Char* out, double magnitude) noexcept
 {
     constexpr int kMaxDecimals = 10;
     static_assert(kMaxDecimals < kExactPowers);
-    static constexpr int kDecimalsTried[kMaxDecimals + 1] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
-    constexpr double kLimit = 1e15;
-    if (!(magnitude >= 1e-4 && magnitude < kLimit)) return nullptr;
-    for (const int k : kDecimalsTried) {
-        const double power = kPowersOfTen[static_cast<std::size_t>(k)];
-        const double scaled = magnitude * power;
-        if (scaled >= kLimit) continue;
-        // Signed: the conversions both ways are single instructions.
-        const auto whole = static_cast<int64_t>(scaled + 0.5);
-        if (static_cast<double>(whole) / power != magnitude) continue;
-        return WriteDecimal(out, static_cast<uint64_t>(whole), k);
-    }
+    static constexpr int kOtherDecimals[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, kMaxDecimals};
+    constexpr uint64_t kEightDigitThousandths = 100'000'000'000;
+    if (!(magnitude >= 1e-4 && magnitude < 1e15)) return nullptr;
+    uint64_t n = 0;
+    if (IsDecimal(magnitude, 3, n))
+        return n < kEightDigitThousandths ? WriteThousandths(out, n) : WriteDecimal(out, n, 3);
+    for (const int k : kOtherDecimals)
+        if (IsDecimal(magnitude, k, n)) return WriteDecimal(out, n, k);
     return nullptr;
 }
 
-char16_t* WriteFixed(char16_t* out, const DecimalDigits& d) noexcept
+template <class Char>
+Char* WriteFixed(Char* out, const DecimalDigits& d) noexcept
 {
     if (d.exponent <= 0) {
-        out = WriteText(out, u"0.");
-        out = std::fill_n(out, -d.exponent, u'0');
+        out = WriteText(out, "0.");
+        out = std::fill_n(out, -d.exponent, Char('0'));
         return WriteDigits(out, d, 0, d.count);
     }
     out = WriteDigits(out, d, 0, d.exponent);
     if (d.count > d.exponent) {
-        *out++ = u'.';
+        *out++ = Char('.');
         out = WriteDigits(out, d, d.exponent, d.count);
     }
     return out;
 }
 
-char16_t* WriteScientific(char16_t* out, const DecimalDigits& d) noexcept
+template <class Char>
+Char* WriteInt(Char* out, int32_t n) noexcept
+{
+    std::array<char, 12> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
+    return std::copy(buffer.data(), end, out);
+}
+
+template <class Char>
+Char* WriteScientific(Char* out, const DecimalDigits& d) noexcept
 {
     out = WriteDigits(out, d, 0, 1);
     if (d.count > 1) {
-        *out++ = u'.';
+        *out++ = Char('.');
         out = WriteDigits(out, d, 1, d.count);
     }
-    *out++ = u'E';
-    return WriteIntText(out, d.exponent - 1);
+    *out++ = Char('E');
+    return WriteInt(out, d.exponent - 1);
 }
 
 // The general way, for a magnitude that is no short decimal. Out of line, so
 // that the short decimals' way does not save the registers that it needs.
-[[gnu::noinline]] char16_t* WriteRounded(char16_t* out, double magnitude) noexcept
+template <class Char>
+[[gnu::noinline]] Char* WriteRounded(Char* out, double magnitude) noexcept
 {
     const DecimalDigits d = RoundTo15Digits(magnitude);
     if (d.exponent >= -3 && d.exponent <= kSignificantDigits) return WriteFixed(out, d);
     return WriteScientific(out, d);
 }
 
-}  // namespace
+template <bool kShortDecimals, class Char>
+Char* WriteReal(Char* out, double x) noexcept
+{
+    if (x == 0.0) {
+        *out++ = Char('0');
+        return out;
+    }
+    if (std::isnan(x)) return WriteText(out, "NAN");
+    // Without a branch, which the signs of coordinates would mislead.
+    *out = Char('-');
+    out += std::signbit(x);
+    const double magnitude = std::fabs(x);
+    if (std::isinf(magnitude)) return WriteText(out, "INF");
+    if constexpr (kShortDecimals)
+        if (Char* const end = WriteShortDecimal(out, magnitude)) return end;
+    return WriteRounded(out, magnitude);
+}
 
 // Integers
 
-int32_t TextToInt(std::u16string_view s) noexcept
+template <class Char>
+int32_t ReadInt(std::basic_string_view<Char> s) noexcept
 {
     std::size_t i = SkipBlanks(s, 0);
-    const bool negative = i < s.size() && s[i] == u'-';
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-    const std::u16string_view rest = s.substr(i);
+    const bool negative = i < s.size() && s[i] == Char('-');
+    if (i < s.size() && (s[i] == Char('+') || s[i] == Char('-'))) ++i;
+    const std::basic_string_view<Char> rest = s.substr(i);
     uint32_t magnitude = 0;
     if (const std::size_t prefix = HexPrefixLength(rest); prefix > 0) {
         if (!ReadHexPattern(rest.substr(prefix), magnitude)) return 0;
@@ -543,6 +695,20 @@ int32_t TextToInt(std::u16string_view s) noexcept
     }
     // Unsigned negation wraps as the 32-bit pattern does.
     return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+}  // namespace
+
+// Integers
+
+int32_t TextToInt(std::u16string_view s) noexcept
+{
+    return ReadInt(s);
+}
+
+int32_t TextToInt(std::string_view s) noexcept
+{
+    return ReadInt(s);
 }
 
 std::u16string IntToText(int32_t n)
@@ -560,31 +726,29 @@ void AppendIntText(std::u16string& out, int32_t n)
 
 char16_t* WriteIntText(char16_t* out, int32_t n) noexcept
 {
-    std::array<char, 12> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
-    return std::copy(buffer.data(), end, out);
+    return WriteInt(out, n);
+}
+
+char* WriteIntText(char* out, int32_t n) noexcept
+{
+    return WriteInt(out, n);
 }
 
 // Reals
 
-// Tokens come without blanks; a text with leading blanks is no short
-// decimal, and the scan skips them.
 double TextToReal(std::u16string_view s)
 {
-    double value = 0.0;
-    if (ReadShortDecimal(s, value)) return value;
-    return ScanTextToReal(s);
+    return ReadReal(s);
+}
+
+double TextToReal(std::string_view s)
+{
+    return ReadReal(s);
 }
 
 double ScanTextToReal(std::u16string_view s)
 {
-    s.remove_prefix(SkipBlanks(s, 0));
-    DecimalScan scan;
-    if (!ScanDecimal(s, scan)) return 0.0;
-    if (scan.mantissa == 0) return scan.negative ? -0.0 : 0.0;
-    double value = 0.0;
-    if (ConvertExactly(scan, value)) return scan.negative ? -value : value;
-    return ConvertWithFromChars(s, scan);
+    return ScanReal(s);
 }
 
 std::u16string RealToText(double x)
@@ -602,14 +766,15 @@ void AppendRealText(std::u16string& out, double x)
 
 char16_t* WriteRealText(char16_t* out, double x) noexcept
 {
-    if (x == 0.0) {
-        *out++ = u'0';
-        return out;
-    }
-    if (std::isnan(x)) return WriteText(out, u"NAN");
-    if (std::signbit(x)) *out++ = u'-';
-    const double magnitude = std::fabs(x);
-    if (std::isinf(magnitude)) return WriteText(out, u"INF");
-    if (char16_t* const end = WriteShortDecimal(out, magnitude)) return end;
-    return WriteRounded(out, magnitude);
+    return WriteReal<true>(out, x);
+}
+
+char* WriteRealText(char* out, double x) noexcept
+{
+    return WriteReal<true>(out, x);
+}
+
+char* WriteRoundedRealText(char* out, double x) noexcept
+{
+    return WriteReal<false>(out, x);
 }

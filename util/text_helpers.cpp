@@ -1,6 +1,7 @@
 // Flags, text indexing and character tests, counted in UTF-16 code units.
 #include "util/text_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,13 +86,9 @@ std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count)
 
 // Character tests
 
-std::u16string RemoveBlanks(std::u16string_view s)
+bool IsAllBlanks(std::u16string_view s) noexcept
 {
-    std::u16string out;
-    out.reserve(s.size());
-    for (const char16_t c : s)
-        if (c > u' ' && c != u'\u3000') out.push_back(c);
-    return out;
+    return std::none_of(s.begin(), s.end(), [](char16_t c) { return c > u' ' && c != u'\u3000'; });
 }
 
 bool IsHalfWidth(std::u16string_view c) noexcept

@@ -1,6 +1,8 @@
 // Numbers as the exchange and settings files write them. Reading is lenient:
 // text that does not read as a whole gives 0, never an error, so that a
-// damaged file degrades to defaults. Text is UTF-16.
+// damaged file degrades to defaults. Text is UTF-16 or bytes; the two read
+// and write alike, and a byte that is no ASCII character is none of the
+// characters that a number is made of.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,7 @@ public:
 // 0 unless the whole text reads as a 32-bit integer, decimal or hexadecimal
 // after "$", "x", "X", "0x" or "0X"; leading blanks are skipped.
 int32_t TextToInt(std::u16string_view s) noexcept;
+int32_t TextToInt(std::string_view s) noexcept;
 // Decimal, with a "-" for negative values and no other sign.
 std::u16string IntToText(int32_t n);
 // IntToText appended to `out`: writers that build a line number by number
@@ -29,10 +32,12 @@ inline constexpr std::size_t kLongestNumberText = 24;
 // IntToText written at `out`, which has room for kLongestNumberText
 // characters; returns the end of what it wrote.
 char16_t* WriteIntText(char16_t* out, int32_t n) noexcept;
+char* WriteIntText(char* out, int32_t n) noexcept;
 
 // 0 unless the whole text reads as a decimal number with a point as the
 // decimal separator; throws RealOverflow beyond the double range.
 double TextToReal(std::u16string_view s);
+double TextToReal(std::string_view s);
 // TextToReal by a scan that keeps count of significant digits, which
 // TextToReal falls back on for all but short decimals; tests hold the two
 // alike.
@@ -44,5 +49,9 @@ std::u16string RealToText(double x);
 // RealToText appended to `out`, without an allocation of its own.
 void AppendRealText(std::u16string& out, double x);
 // RealToText written at `out`, which has room for kLongestNumberText
-// characters; returns the end of what it wrote.
+// characters, all of which it may use; returns the end of the text.
 char16_t* WriteRealText(char16_t* out, double x) noexcept;
+char* WriteRealText(char* out, double x) noexcept;
+// WriteRealText by rounding the exact value, which WriteRealText falls back
+// on for all but short decimals; tests hold the two alike.
+char* WriteRoundedRealText(char* out, double x) noexcept;

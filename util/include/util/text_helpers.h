@@ -25,8 +25,9 @@ std::u16string TextFrom(std::u16string_view s, int32_t start);
 // At most count characters from start (0 when below).
 std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count);
 
-// s without blanks, ideographic spaces and control characters.
-std::u16string RemoveBlanks(std::u16string_view s);
+// Whether s holds nothing but blanks, ideographic spaces and control
+// characters.
+bool IsAllBlanks(std::u16string_view s) noexcept;
 // Printable ASCII or half-width katakana, by ordinal comparison.
 bool IsHalfWidth(std::u16string_view c) noexcept;
 // 1 for a high surrogate, 2 for a low surrogate, 0 otherwise.
