@@ -7,21 +7,8 @@
 #include "exchange/jww_gaibu.h"
 #include "util/my_func.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
-
-// SHIM until the byte writers land in util/number_text.h.
-inline char* WriteRealText(char* out, double v) noexcept
-{
-    char16_t units[kLongestNumberText];
-    return std::copy(units, WriteRealText(units, v), out);
-}
-inline char* WriteIntText(char* out, int32_t v) noexcept
-{
-    char16_t units[kLongestNumberText];
-    return std::copy(units, WriteIntText(units, v), out);
-}
 
 class CommandLine {
 public:
