@@ -27,11 +27,11 @@ const std::vector<std::string>& NumberTexts()
         std::vector<std::string> found;
         std::size_t begin = 0;
         while (begin < selection.size()) {
-            const std::size_t end = std::min(selection.find_first_of(" \r\n", begin),
-                                             selection.size());
+            const std::size_t end =
+                std::min(selection.find_first_of(" \r\n", begin), selection.size());
             const std::string_view token(selection.data() + begin, end - begin);
-            const bool number = !token.empty() && token.find_first_not_of("-.0123456789") ==
-                                                      std::string_view::npos;
+            const bool number =
+                !token.empty() && token.find_first_not_of("-.0123456789") == std::string_view::npos;
             if (number && TextToReal(token) != 0) found.emplace_back(token);
             begin = end + 1;
         }
@@ -40,13 +40,26 @@ const std::vector<std::string>& NumberTexts()
     return texts;
 }
 
+// The number texts side by side in one text, as the reader finds them in
+// its lines, and a view of each.
 template <class Char>
-std::vector<std::basic_string<Char>> TextsAs()
-{
-    std::vector<std::basic_string<Char>> texts;
-    for (const std::string& text : NumberTexts()) texts.emplace_back(text.begin(), text.end());
-    return texts;
-}
+struct NumberLine {
+    std::basic_string<Char> line;
+    std::vector<std::basic_string_view<Char>> numbers;
+
+    NumberLine()
+    {
+        for (const std::string& text : NumberTexts()) {
+            line.append(text.begin(), text.end());
+            line += Char(' ');
+        }
+        std::size_t at = 0;
+        for (const std::string& text : NumberTexts()) {
+            numbers.emplace_back(line.data() + at, text.size());
+            at += text.size() + 1;
+        }
+    }
+};
 
 std::vector<double> SelectionValues()
 {
@@ -77,10 +90,10 @@ void CountNumbers(benchmark::State& state, std::size_t numbers)
 template <class Char>
 void BM_TextToReal(benchmark::State& state)
 {
-    const auto texts = TextsAs<Char>();
+    const NumberLine<Char> texts;
     for (auto _ : state)
-        for (const auto& text : texts) benchmark::DoNotOptimize(TextToReal(text));
-    CountNumbers(state, texts.size());
+        for (const auto text : texts.numbers) benchmark::DoNotOptimize(TextToReal(text));
+    CountNumbers(state, texts.numbers.size());
 }
 BENCHMARK(BM_TextToReal<char>)->Name("BM_TextToReal/bytes");
 BENCHMARK(BM_TextToReal<char16_t>)->Name("BM_TextToReal/utf16");

@@ -666,6 +666,9 @@ TEST(RealToText, WritesShortDecimalsAsTheLongWayDoes)
         return true;
     };
     for (const double x : bounds) ASSERT_TRUE(withNeighbours(x));
+    for (const int64_t whole : {0, 7, 99999999})
+        for (int64_t thousandths = 0; thousandths < 1000; ++thousandths)
+            ASSERT_TRUE(withNeighbours(static_cast<double>(whole * 1000 + thousandths) / 1000));
     std::mt19937_64 random(2026);
     for (int i = 0; i < 300000; ++i) {
         const auto digits = static_cast<std::size_t>(random() % 17);

@@ -529,34 +529,65 @@ uint64_t EightDigits(uint32_t n) noexcept
     return digits + 0x30303030'30303030;
 }
 
-// The low `count` bytes of `bytes` as characters at `at`, the lowest first:
-// for bytes, one store, for whatever the host's byte order.
+// Four bytes as four UTF-16 characters, the lowest first.
+uint64_t WidenFour(uint64_t bytes) noexcept
+{
+    uint64_t chars = (bytes | bytes << 16) & 0x0000FFFF0000FFFF;
+    return (chars | chars << 8) & 0x00FF00FF00FF00FF;
+}
+
+// The low `count` bytes of `bytes`, four or eight, as characters at `at`,
+// the lowest first. Words go to memory as they stand, which puts the lowest
+// byte first on the processors that the program is built for.
 template <class Char>
 void StoreBytes(Char* at, uint64_t bytes, int count) noexcept
 {
-    for (int i = 0; i < count; ++i) at[i] = static_cast<Char>(bytes >> 8 * i & 0xFF);
+    static_assert(std::endian::native == std::endian::little);
+    if constexpr (sizeof(Char) == 1) {
+        std::memcpy(at, &bytes, static_cast<std::size_t>(count));
+    } else {
+        for (int i = 0; i < count; i += 4) {
+            const uint64_t chars = WidenFour(bytes >> 8 * i & 0xFFFFFFFF);
+            std::memcpy(at + i, &chars, sizeof chars);
+        }
+    }
 }
+
+// ".ddd" for each number of thousandths below 1000, in the low bytes of a
+// word, with the length that counts of it: none for no thousandths, and no
+// trailing zeros.
+struct Decimals {
+    uint32_t text;
+    uint32_t length;
+};
+
+constexpr auto kThousandths = [] {
+    std::array<Decimals, 1000> thousandths{};
+    for (uint32_t n = 0; n < thousandths.size(); ++n) {
+        const uint32_t digits[] = {n / 100, n / 10 % 10, n % 10};
+        thousandths[n].text =
+            '.' | ('0' + digits[0]) << 8 | ('0' + digits[1]) << 16 | ('0' + digits[2]) << 24;
+        uint32_t length = 4;
+        while (length > 1 && digits[length - 2] == 0) --length;
+        thousandths[n].length = length == 1 ? 0 : length;
+    }
+    return thousandths;
+}();
 
 // Thousandths below 10^11, the coordinates of nearly every drawing, written
 // without a loop or a branch on their length: the whole part as eight
 // digits shifted past its leading zeros, then the point and three decimals
-// as four characters, of which as many count as are no trailing zeros. What
-// lies beyond the text's end is scratch within the room the writer was
-// given.
+// as four characters, of which as many count as the table says. What lies
+// beyond the text's end is scratch within the room the writer was given.
 template <class Char>
 Char* WriteThousandths(Char* out, uint64_t thousandths) noexcept
 {
     const auto whole = static_cast<uint32_t>(thousandths / 1000);
-    const auto decimals = static_cast<uint32_t>(thousandths % 1000);
+    const Decimals& decimals = kThousandths[thousandths % 1000];
     const int wholeDigits = DigitCount(whole | 1);
     StoreBytes(out, EightDigits(whole) >> 8 * (8 - wholeDigits), 8);
-    const uint64_t fraction = '.' | uint64_t{'0' + decimals / 100} << 8 |
-                              uint64_t{'0' + decimals / 10 % 10} << 16 |
-                              uint64_t{'0' + decimals % 10} << 24;
-    StoreBytes(out + wholeDigits, fraction, 4);
-    static constexpr int kFractionLength[] = {4, 3, 2, 0};  // by the trailing zeros
-    const int trailingZeros = (decimals % 10 == 0) + (decimals % 100 == 0) + (decimals == 0);
-    return out + wholeDigits + kFractionLength[trailingZeros];
+    StoreBytes(out + wholeDigits, decimals.text, 4);
+    return out + wholeDigits + decimals.length;
 }
 
 // Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
