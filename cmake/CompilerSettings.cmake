@@ -5,6 +5,11 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:
 # known false alarm that it gives up on in later versions.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     add_compile_options(-Wno-restrict)
+    # Optimised across files, it raises the same alarm on the same code as
+    # -Wstringop-overflow when the programs are linked.
+    if(CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+        add_link_options(-Wno-stringop-overflow)
+    endif()
 endif()
 
 if(WIN32)
