@@ -134,8 +134,9 @@ ConversionReport ReplacePointsWithMarkers(TJGdata& jg, const MarkerChoice& choic
 
 platform::SaveResult SaveAnswer(const TJGdata& jg, const std::u16string& file)
 {
-    return platform::SaveLines(file, jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(),
-                               jg.MojiCode);
+    return platform::SaveFile(file, [&jg](const platform::ByteSink& put) {
+        return jg.t_Mem.WriteTo(jg.t_Mem.size(), jg.MojiCode, put);
+    });
 }
 
 void WriteAnswer(TJGdata& jg, const std::u16string& exchangeFile, const StatusSink& status,

@@ -235,14 +235,13 @@ platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in, 
 // Why the answer could not be written, or nothing when it was.
 using WriteFailure = std::optional<std::string>;
 
-WriteFailure WriteToStream(const TJGdata& jg, std::ostream& out, const Voice& voice)
+WriteFailure WriteToStream(const platform::ByteWriter& write, std::ostream& out,
+                           const Voice& voice)
 {
-    const bool written = platform::EncodeLinesTo(
-                             jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode,
-                             [&out](std::string_view part) {
-                                 out.write(part.data(), static_cast<std::streamsize>(part.size()));
-                                 return out.good();
-                             }) &&
+    const bool written = write([&out](std::string_view part) {
+                             out.write(part.data(), static_cast<std::streamsize>(part.size()));
+                             return out.good();
+                         }) &&
                          out.flush().good();
     if (written) return std::nullopt;
     return voice.Text(kCliCannotWriteOutput);
@@ -274,11 +273,12 @@ void WarnOfUnkept(const platform::UnkeptAttributes& unkept, const std::string& n
         voice.Tell(kCliAttributeNotKept, {attribute.name, name, attribute.cause});
 }
 
-WriteFailure SaveToFile(const TJGdata& jg, const std::u16string& output, const Voice& voice)
+WriteFailure SaveToFile(const platform::ByteWriter& write, const std::u16string& output,
+                        const Voice& voice)
 {
     const platform::FileKind kindBefore = platform::KindOfFile(output);
     const std::optional<platform::FileStamp> stampBefore = platform::StampOf(output);
-    const platform::SaveResult saved = SaveAnswer(jg, output);
+    const platform::SaveResult saved = platform::SaveFile(output, write);
     const std::string name = Utf8(output);
     WarnOfUnkept(saved.unkept, name, voice);
     if (saved) return std::nullopt;
@@ -326,12 +326,20 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, const V
     }
     const ConversionReport report =
         ReplacePointsWithMarkers(jg, choice, [](std::u16string_view) {});
-    if (!jww::ComposeAnswer(jg)) {
+    // The answer goes to its destination while it is composed: the save's
+    // temporary file takes it back whole on any failure.
+    // Nothing, when the destination could not be opened.
+    std::optional<jww::StreamedAnswer> answer;
+    const platform::ByteWriter compose = [&jg, &answer](const platform::ByteSink& put) {
+        answer = jww::ComposeAnswerInto(jg, put);
+        return answer->outcome == jww::StreamOutcome::Written;
+    };
+    const WriteFailure failure = output == kStandardStream ? WriteToStream(compose, out, voice)
+                                                           : SaveToFile(compose, output, voice);
+    if (answer && answer->outcome == jww::StreamOutcome::Aborted) {
         voice.Tell(kCliCutShort, {OutputName(output, voice)});
         return kConvertSaveFailed;
     }
-    const WriteFailure failure =
-        output == kStandardStream ? WriteToStream(jg, out, voice) : SaveToFile(jg, output, voice);
     WarnOfLosses(tally.losses(), ReadAsUtf8(jg), voice);
     if (failure) {
         voice.Tell(*failure);
@@ -339,7 +347,7 @@ int Convert(const Options& options, std::istream& in, std::ostream& out, const V
     }
     voice.Tell(kCliSummary,
                {std::to_string(report.pointsConverted), std::to_string(report.markersRestyled),
-                std::to_string(jg.t_MemN), OutputName(output, voice), EncodingName(jg, voice)});
+                std::to_string(answer->lines), OutputName(output, voice), EncodingName(jg, voice)});
     return kConvertOk;
 }
 

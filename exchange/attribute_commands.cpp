@@ -22,21 +22,6 @@ bool TakesEffect(bool& forced, T& lastWritten, const T& value)
     return true;
 }
 
-// Layer groups and layers are single hexadecimal digits in the file; other
-// values still go out, a negative one as its 32-bit two's complement.
-std::u16string HexText(int32_t value)
-{
-    constexpr std::u16string_view kDigits = u"0123456789ABCDEF";
-    auto bits = static_cast<uint32_t>(value);
-    std::array<char16_t, 8> reversed{};
-    std::size_t n = 0;
-    do {
-        reversed[n++] = kDigits[bits & 0xF];
-        bits >>= 4;
-    } while (bits != 0);
-    return std::u16string(reversed.rend() - static_cast<std::ptrdiff_t>(n), reversed.rend());
-}
-
 // Numbers far beyond any code wrap around instead of overflowing.
 int32_t WrappingAdd(int32_t value, int32_t offset)
 {
@@ -86,14 +71,14 @@ constexpr std::array<Rgb, 16> kExtendedColours{{
 void TJGdata::S_LGrp(int32_t lgrp)
 {
     if (!TakesEffect(w_FlgLGrp, w_LGrp, lgrp)) return;
-    SendMem(std::u16string(keyword::kLayerGroup) + HexText(lgrp));
+    CommandLine(*this, keyword::kLayerGroup).GluedHex(lgrp);
     // A layer number means nothing without its group: state it again.
     w_FlgLay = true;
 }
 
 void TJGdata::S_Lay(int32_t lay)
 {
-    if (TakesEffect(w_FlgLay, w_Lay, lay)) SendMem(std::u16string(keyword::kLayer) + HexText(lay));
+    if (TakesEffect(w_FlgLay, w_Lay, lay)) CommandLine(*this, keyword::kLayer).GluedHex(lay);
 }
 
 // ---- Pen colour, line type, width
@@ -102,7 +87,7 @@ void TJGdata::S_Col(int32_t col, int32_t mode)
 {
     if (mode == 1) col = ConvCol(col);
     if (!TakesEffect(w_FlgCol, w_Col, col)) return;
-    SendMem(std::u16string(keyword::kPenColour) + IntToText(col));
+    CommandLine(*this, keyword::kPenColour).GluedInt(col);
     w_FlgSCol = false;
 }
 
@@ -110,7 +95,7 @@ void TJGdata::S_Ltp(int32_t ltp, int32_t mode)
 {
     if (mode == 1) ltp = ConvLtp(ltp);
     if (TakesEffect(w_FlgLtp, w_Ltp, ltp))
-        SendMem(std::u16string(keyword::kLineType) + IntToText(ltp));
+        CommandLine(*this, keyword::kLineType).GluedInt(ltp);
 }
 
 void TJGdata::S_Wid(int32_t wid)
@@ -119,7 +104,7 @@ void TJGdata::S_Wid(int32_t wid)
     if (!WidF) return;
     wid = NormalWidth(wid, CurWid);
     if (TakesEffect(w_FlgWid, w_Wid, wid))
-        SendMem(std::u16string(keyword::kLineWidth) + IntToText(wid));
+        CommandLine(*this, keyword::kLineWidth).GluedInt(wid);
 }
 
 // ---- Texts
@@ -144,7 +129,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
         w_MjsD = size.md;
         w_MjsC = size.col;
     } else {
-        SendMem(std::u16string(keyword::kTextSize) + IntToText(size.mjs));
+        CommandLine(*this, keyword::kTextSize).GluedInt(size.mjs);
     }
     w_Mjs = size.mjs;
     w_FlgMjs = false;
@@ -154,13 +139,13 @@ void TJGdata::S_Mbs(int32_t mbs)
 {
     mbs = NormalMbs(mbs);
     if (TakesEffect(w_FlgMbs, w_Mbs, mbs))
-        SendMem(std::u16string(keyword::kTextCc) + IntToText(mbs));
+        CommandLine(*this, keyword::kTextCc).GluedInt(mbs);
 }
 
 void TJGdata::S_Font(const std::u16string& fnt)
 {
     const std::u16string& font = NormalFont(fnt, CurFont);
-    if (TakesEffect(w_FlgFont, w_Font, font)) SendMem(std::u16string(keyword::kFontWritten) + font);
+    if (TakesEffect(w_FlgFont, w_Font, font)) CommandLine(*this, keyword::kFontWritten).Glued(font);
 }
 
 // ---- Point colour and solid colour
@@ -169,7 +154,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode)
 {
     if (mode == 1) col = ConvCol(col);
     if (TakesEffect(w_FlgPCol, w_PtCol, col))
-        SendMem(std::u16string(keyword::kPointColour) + IntToText(col));
+        CommandLine(*this, keyword::kPointColour).GluedInt(col);
 }
 
 void TJGdata::S_SCol(int32_t col)
@@ -197,7 +182,7 @@ void TJGdata::S_Attr(int32_t att)
 {
     const int32_t bits = NormalAttrBits(att);
     for (std::size_t i = 0; i < keyword::kAttributeBits.size(); ++i) {
-        if (bits & (1 << i)) SendMem(std::u16string(keyword::kAttributeBits[i]));
+        if (bits & (1 << i)) SendMem(keyword::kAttributeBits[i]);
     }
 }
 

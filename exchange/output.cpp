@@ -1,5 +1,5 @@
-// Output buffer and file writer: command lines collect in memory and reach
-// the exchange file in one save.
+// Output buffer and file writer: command lines collect in memory as the
+// file's bytes and reach the exchange file in one save.
 #include "command_line.h"
 #include "exchange/jww_gaibu.h"
 #include "format.h"
@@ -7,19 +7,20 @@
 #include "platform/save_file.h"
 #include "util/my_func.h"
 
-#include <utility>
+#include <string>
+#include <vector>
 
 void TJGdata::SendMem(std::u16string_view s)
 {
     const auto count = static_cast<std::size_t>(std::max(t_MemN, 0));
     if (t_Mem.size() == count) {
-        t_Mem.push_back(s);
+        t_Mem.push_back(s, MojiCode);
     } else {
         // The caller changed the count: the lines beyond it go, or empty
         // ones fill up to it. `s` may be one of those that go.
         const std::u16string line(s);
         t_Mem.resize(count);
-        t_Mem.push_back(line);
+        t_Mem.push_back(line, MojiCode);
     }
     t_MemN = static_cast<int32_t>(t_Mem.size());
 }
@@ -37,7 +38,7 @@ void TJGdata::S_Init()
 
 void TJGdata::S_Comment(const std::u16string& s)
 {
-    SendMem(std::u16string(keyword::kComment) + s);
+    CommandLine(*this, keyword::kComment).Glued(s);
 }
 
 void TJGdata::S_Area()
@@ -55,12 +56,13 @@ bool TJGdata::SaveTempFile(const std::u16string& fn)
 {
     // A count that a caller raised beyond the lines has no more lines.
     const std::size_t count = std::min(static_cast<std::size_t>(std::max(t_MemN, 0)), t_Mem.size());
-    const platform::LineAt line = [count, lines = jww::TextLines::InOrder(t_Mem)](
-                                      std::size_t i) mutable -> platform::LineText {
-        if (count == 0) return keyword::kEmptyAnswer;
-        return lines(i);
-    };
     // A failed save leaves the file as it was: the host reads an unchanged
     // selection as no change, as after Cancel.
-    return platform::SaveLines(fn, line, std::max(count, std::size_t{1}), MojiCode).saved;
+    if (count == 0) {
+        const std::vector<std::u16string> empty{std::u16string(keyword::kEmptyAnswer)};
+        return platform::SaveLines(fn, platform::LinesOf(empty), empty.size(), MojiCode).saved;
+    }
+    return platform::SaveFile(fn, [this, count](const platform::ByteSink& put) {
+               return t_Mem.WriteTo(count, MojiCode, put);
+           }).saved;
 }

@@ -179,25 +179,21 @@ std::uint64_t BytesEqual(std::uint64_t block, char c)
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// Where the first `c` at or after `from` stands, eight bytes a step; the
-// size of `bytes` when none does. The first pass and the second thread's
-// pass look for a line's end at every line, and a library's memchr is a
-// call each time, and on some systems a loop of one byte a step.
-std::size_t FindByte(std::string_view bytes, std::size_t from, char c)
+// Whether `c` is among `bytes`, eight bytes a step and the last eight
+// again, without a branch on what each step found: the second thread's
+// pass asks it of nearly every line, and finds it in hardly any.
+bool HoldsByte(std::string_view bytes, char c)
 {
-    std::size_t i = from;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    constexpr std::size_t kStep = 8;
+    if (bytes.size() < kStep) return bytes.find(c) != std::string_view::npos;
+    const auto found = [&](std::size_t at) {
         std::uint64_t block;
-        std::memcpy(&block, bytes.data() + i, sizeof block);
-        if (const std::uint64_t found = BytesEqual(block, c); found != 0) {
-            static_assert(std::endian::native == std::endian::little,
-                          "the first byte is the low one");
-            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        }
-    }
-    for (; i < bytes.size(); ++i)
-        if (bytes[i] == c) return i;
-    return bytes.size();
+        std::memcpy(&block, bytes.data() + at, sizeof block);
+        return BytesEqual(block, c);
+    };
+    std::uint64_t any = found(bytes.size() - kStep);
+    for (std::size_t at = 0; at + kStep <= bytes.size(); at += kStep) any |= found(at);
+    return any != 0;
 }
 
 // One bit for each byte of the 64 at `p` that is an LF, the first byte's
@@ -1248,25 +1244,24 @@ private:
     // its modes as they were, whatever form it turns out to have: its first
     // word begins no keyword, so that it can only be a segment; or, out of
     // polyline mode, only forms that add an entity, which end polyline mode
-    // and no other. A word with a control character in it is another word to
-    // the tokenizer, and a lone CR ends a line of its own.
+    // and no other. The tokenizer drops a control character from a word, so
+    // the word's first two characters are its first two bytes only where
+    // neither is one; and a lone CR ends a line of its own.
     static bool LeavesQuiet(std::string_view line, bool inPolyline)
     {
         if (line.ends_with('\n')) line.remove_suffix(1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        std::size_t first = 0;
-        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
-        std::size_t last = first;
-        for (; last < line.size(); ++last) {
-            const char c = line[last];
-            if (c == ' ' || c == '\t' || c == '"' || c == '=') break;
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-        }
-        if (FindByte(line, last, '\r') != line.size()) return false;
-        if (first == line.size()) return true;
-        if (last == first) return false;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return !HoldsByte(line, '\r');
+        const std::string_view word = line.substr(first);
+        if (HoldsByte(word, '\r')) return false;
+        const auto endsWord = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '='; };
+        const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+        if (endsWord(word[0]) || isControl(word[0])) return false;
+        const bool single = word.size() == 1 || endsWord(word[1]);
+        if (!single && isControl(word[1])) return false;
         const jww::PairForms forms =
-            jww::FormsOfPair(jww::AsciiPair(line.substr(first, last - first)));
+            jww::FormsOfPair(jww::AsciiPair(word.substr(0, single ? 1 : 2)));
         return forms == jww::PairForms::kSegmentOnly ||
                (forms == jww::PairForms::kEntities && !inPolyline);
     }

@@ -395,10 +395,12 @@ private:
             static_cast<int32_t>(jg.EntN * std::clamp(jww::Tuning().outputCut, 0.0, 1.0));
         const Span first{0, cut};
         const Span second{first.end, jg.EntN};
+        // The second thread writes on after the lines before the list, so
+        // that a buffer that streams goes on streaming on that thread.
         TJGdata writer;
         writer.CopyStateFrom(jg);
-        jww::TextLines before = std::exchange(jg.t_Mem, jww::TextLines());
-        jg.t_MemN = 0;
+        writer.t_Mem = std::exchange(jg.t_Mem, jww::TextLines());
+        writer.t_MemN = std::exchange(jg.t_MemN, 0);
         bool sent = true;
         std::vector<CurveMember> passedOver;
         const bool together = RunTogether(
@@ -421,13 +423,12 @@ private:
                             stop);
             });
         if (!together) {
-            jg.t_Mem = std::move(before);
-            jg.t_MemN = static_cast<int32_t>(jg.t_Mem.size());
+            jg.t_Mem = std::move(writer.t_Mem);
+            jg.t_MemN = writer.t_MemN;
             return std::nullopt;
         }
-        before.Append(std::move(writer.t_Mem));
-        before.Append(std::move(jg.t_Mem));
-        jg.t_Mem = std::move(before);
+        writer.t_Mem.Append(std::move(jg.t_Mem));
+        jg.t_Mem = std::move(writer.t_Mem);
         jg.t_MemN = static_cast<int32_t>(jg.t_Mem.size());
         return sent;
     }

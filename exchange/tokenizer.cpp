@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Digits, letters and every character beyond ASCII stand for themselves in
@@ -35,6 +39,8 @@ bool IsLineBreak(char16_t c)
 using Block = std::uint16_t __attribute__((vector_size(16)));
 constexpr std::uint16_t kQuote = u'"';
 constexpr std::uint16_t kEquals = u'=';
+constexpr std::uint16_t kBlank = u' ';
+constexpr std::uint16_t kTab = u'\t';
 
 // The first character from `p` on that is not plain, eight code units a
 // step: a token runs to several of them.
@@ -57,6 +63,54 @@ const char16_t* SkipPlain(const char16_t* p, const char16_t* end)
     return p;
 }
 
+// One bit for each lane of `first` and then of `second`, whose lanes are
+// all ones or all zeros. The processors that the library is built for have
+// an instruction for it; elsewhere each lane's low bit is moved up beside
+// the others.
+std::uint64_t LaneBits(Block first, Block second)
+{
+#if defined(__SSE2__)
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(reinterpret_cast<__m128i>(first), reinterpret_cast<__m128i>(second))));
+#else
+    std::uint64_t bits = 0;
+    int shift = 0;
+    for (const Block& block : {first, second}) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &block, sizeof halves);
+        for (const std::uint64_t lanes : halves) {
+            bits |= ((lanes & 0x0001000100010001u) * 0x0001000200040008u) >> 48 << shift;
+            shift += 4;
+        }
+    }
+    return bits;
+#endif
+}
+
+// Of the 64 code units at `p`, the blanks and the other characters that a
+// scan of a token stops at, one bit each, the first unit's the lowest.
+struct Window {
+    static constexpr std::ptrdiff_t kUnits = 64;
+    std::uint64_t blanks = 0, others = 0;
+};
+
+Window WindowAt(const char16_t* p)
+{
+    Window window;
+    for (int step = 0; step < Window::kUnits / 16; ++step) {
+        Block blanks[2], others[2];
+        for (int half = 0; half < 2; ++half) {
+            Block block;
+            std::memcpy(&block, p + 16 * step + 8 * half, sizeof block);
+            blanks[half] = (block == kBlank) | (block == kTab);
+            others[half] = ((block <= kQuote) | (block == kEquals)) & ~blanks[half];
+        }
+        window.blanks |= LaneBits(blanks[0], blanks[1]) << (16 * step);
+        window.others |= LaneBits(others[0], others[1]) << (16 * step);
+    }
+    return window;
+}
+
 }  // namespace
 
 // A double quote or an equals sign makes the rest of the line part of the
@@ -69,6 +123,8 @@ std::size_t TokenList::Split(std::u16string_view text)
     n_ = 0;
     Pointer p = line_;
     Pointer start = p;
+    if (!SplitPlain(p, start))
+        return static_cast<std::size_t>(std::find_if(p, end_, IsLineBreak) - line_);
     bool controls = false;  // whether the current token holds control characters
     for (;;) {
         p = SkipPlain(p, end_);
@@ -95,6 +151,37 @@ std::size_t TokenList::Split(std::u16string_view text)
     const std::u16string_view token = Kept(start, p, controls);
     if (n_ > 0 || !token.empty()) Add(token);
     return static_cast<std::size_t>(p - line_);
+}
+
+// Most lines are numbers and words between blanks: each blank that ends a
+// token is found by its bit in a window of the line, not by a scan that
+// stops at every token's end. Stops at the first character that is neither
+// plain nor a blank, or near the end of the text, with `p` there and
+// `start` where the token that runs up to it begins; false when the list
+// is full, with `p` after the last token.
+bool TokenList::SplitPlain(Pointer& p, Pointer& start)
+{
+    while (end_ - p >= Window::kUnits) {
+        const Window window = WindowAt(p);
+        const std::uint64_t beforeStop = (window.others & (0 - window.others)) - 1;
+        // The first blank of each run ends the token before it, if any.
+        for (std::uint64_t ends = window.blanks & ~(window.blanks << 1) & beforeStop; ends != 0;
+             ends &= ends - 1) {
+            const int end = std::countr_zero(ends);
+            if (p + end != start && !Add({start, p + end})) {
+                p += end;
+                return false;
+            }
+            const std::uint64_t after = ~window.blanks & (~std::uint64_t{0} << end);
+            start = p + (after != 0 ? std::countr_zero(after) : Window::kUnits);
+        }
+        if (window.others != 0) {
+            p += std::countr_zero(window.others);
+            return true;
+        }
+        p += Window::kUnits;
+    }
+    return true;
 }
 
 // Room for what a line's tokens keep apart from the line: no more than its

@@ -33,6 +33,9 @@ public:
 
 private:
     using Pointer = const char16_t*;
+    // The tokens from `p` on that blanks end, a window of the line at a
+    // time; false once the list is full.
+    bool SplitPlain(Pointer& p, Pointer& start);
     // Room for the tokens of this line that are not pieces of it.
     char16_t* Spare();
     // The characters from `first` to `last` without their control

@@ -17,6 +17,24 @@ bool EscKeyIgnored()
     return false;
 }
 
+// Polylines go back as the blocks they came in, after the other entities.
+void SendAnswer(TJGdata& jg)
+{
+    jg.SendMem(keyword::kDelete);
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+}
+
+// A buffer with lines of its own, or a code page that does not keep ASCII
+// as it is, cannot stream: the answer is composed whole, then written.
+StreamedAnswer ComposeThenWrite(TJGdata& jg, const TextLines::Sink& put)
+{
+    if (!ComposeAnswer(jg)) return {StreamOutcome::Aborted, 0};
+    const bool taken = jg.t_Mem.WriteTo(jg.t_Mem.size(), jg.MojiCode, put);
+    const StreamedAnswer answer{taken ? StreamOutcome::Written : StreamOutcome::NotTaken, jg.t_MemN};
+    jg.StopJwwGaibu();
+    return answer;
+}
+
 }  // namespace
 
 std::u16string ProgramFolder()
@@ -56,11 +74,23 @@ bool SetEscAbort(bool enabled)
 bool ComposeAnswer(TJGdata& jg)
 {
     const int32_t first = jg.t_MemN;
-    jg.SendMem(keyword::kDelete);
-    // Polylines go back as the blocks they came in, after the other entities.
-    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    SendAnswer(jg);
     // Esc empties the buffer, "hd" and every line before it included.
     return jg.t_MemN > first && jg.t_Mem[static_cast<std::size_t>(first)] == keyword::kDelete;
+}
+
+StreamedAnswer ComposeAnswerInto(TJGdata& jg, const TextLines::Sink& put)
+{
+    if (!jg.t_Mem.StreamTo(put, jg.MojiCode)) return ComposeThenWrite(jg, put);
+    SendAnswer(jg);
+    // Esc empties the buffer, which drops the lines that went.
+    const TextLines::StreamEnd end = jg.t_Mem.EndStream();
+    jg.t_MemN = 0;
+    if (end.dropped) return {StreamOutcome::Aborted, 0};
+    if (end.unencodedCharacters > 0)
+        platform::TallyLater(platform::TextLosses{.unencodedCharacters = end.unencodedCharacters});
+    return {end.taken ? StreamOutcome::Written : StreamOutcome::NotTaken,
+            static_cast<int32_t>(end.lines)};
 }
 
 AnswerReport WriteAnswer(TJGdata& jg, const std::u16string& fn)

@@ -9,7 +9,10 @@
 #include "platform/pending_temporary.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace platform {
 
@@ -37,6 +40,46 @@ SaveResult Failed()
     return failed;
 }
 
+// The sink of a writer into `file`, which keeps the cause of a failed
+// write: a writer that composes its content as it goes does more work
+// after the failure, and the system's last error is no longer the write's
+// when it returns.
+class FileSink {
+public:
+    explicit FileSink(native::File& file) : file_(file) {}
+    ByteSink Sink()
+    {
+        return [this](std::string_view part) {
+            if (file_.Write(part)) return true;
+            if (!error_) error_ = native::LastError();
+            return false;
+        };
+    }
+    // Why the save failed, when it failed.
+    SaveResult Failed() const
+    {
+        if (!error_) return platform::Failed();
+        SaveResult failed;
+        failed.error = *error_;
+        return failed;
+    }
+
+private:
+    native::File& file_;
+    std::optional<std::string> error_;
+};
+
+// A writer that throws has written nothing that stays.
+bool WriteAll(const ByteWriter& write, FileSink& sink, const std::function<void()>& discard)
+{
+    try {
+        return write(sink.Sink());
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
 // The temporary file's name for the signal handlers, from the moment that it
 // has one until it is moved or removed.
 class PendingName {
@@ -60,9 +103,17 @@ SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& writ
     if (!temporary.file.valid()) return Failed();
     PendingName pending(temporary.name);
     native::File& file = temporary.file;
+    const auto discard = [&temporary] {
+        temporary.file.Close();
+        if (!temporary.name.empty()) native::Remove(temporary.name);
+    };
+    FileSink sink(file);
     SaveResult result;
-    result.saved = write([&file](std::string_view part) { return file.Write(part); }) &&
-                   file.Flush() && native::KeepAttributes(target, temporary, result.unkept) &&
+    result.saved = WriteAll(write, sink, discard);
+    // The content reaches the disk before it takes the target's place, so
+    // that a crash after the replacement still finds all of it.
+    result.saved = result.saved && file.Flush() &&
+                   native::KeepAttributes(target, temporary, result.unkept) &&
                    native::GiveName(temporary, freshName);
     if (result.saved) {
         pending.Keep(temporary.name);
@@ -71,9 +122,8 @@ SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& writ
     // Once replaced, the target holds the whole content, flushed: the close
     // has nothing left to lose.
     if (result.saved) return result;
-    const SaveResult failed = Failed();
-    file.Close();
-    if (!temporary.name.empty()) native::Remove(temporary.name);
+    const SaveResult failed = sink.Failed();
+    discard();
     return failed;
 }
 
@@ -82,10 +132,11 @@ SaveResult ReplaceInOneStep(const std::u16string& target, const ByteWriter& writ
 SaveResult WriteInto(native::File file, const ByteWriter& write)
 {
     if (!file.valid()) return Failed();
-    SaveResult result;
-    result.saved =
-        write([&file](std::string_view part) { return file.Write(part); }) && file.Close();
-    if (!result.saved) result.error = native::LastError();
+    FileSink sink(file);
+    const bool written = WriteAll(write, sink, [] {});
+    SaveResult result = written ? SaveResult{} : sink.Failed();
+    result.saved = written && file.Close();
+    if (written && !result.saved) result.error = native::LastError();
     result.writtenInto = true;
     return result;
 }

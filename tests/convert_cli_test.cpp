@@ -325,6 +325,42 @@ TEST_F(ConvertTest, FailedSaveLeavesFileAndOutAsTheyWere)
     }
 }
 
+// A selection whose answer goes to the save in many parts, on two threads
+// where there are two.
+std::string LargeSelection()
+{
+    std::string selection = "lg0\r\nly1\r\n";
+    for (int i = 0; i < 30000; ++i) {
+        selection += "0 0 10 " + std::to_string(i) + "\r\n";
+        if (i % 10 == 0) selection += "pt " + std::to_string(i) + " 5\r\n";
+    }
+    return selection;
+}
+
+// The answer streams into the save while it is composed: a write that fails
+// part way, on either thread, still leaves FILE as it was and says so.
+TEST_F(ConvertTest, AWriteThatFailsWhileTheAnswerStreamsLeavesTheFile)
+{
+    const std::string selection = LargeSelection();
+    WriteBytes(folder.ExchangePath(), selection);
+    const std::vector<std::string> entriesBefore = FolderEntries(folder.dir().path());
+    for (const char16_t* threads : {u"1", u"2"}) {
+        for (const unsigned n : {1u, 2u, 3u}) {
+            const std::string label = U8(threads) + " threads, write " + std::to_string(n);
+            const platform::FailNth failure(platform::FileOperation::Write, n);
+            const ConvertRun run = Convert({File(), u"--threads", threads});
+            EXPECT_TRUE(failure.fired()) << label;
+            EXPECT_EQ(run.status, kConvertSaveFailed) << label;
+            EXPECT_NE(run.err.find("cannot write " + U8(File()) + ": " + std::strerror(ENOSPC)),
+                      std::string::npos)
+                << label << run.err;
+            EXPECT_NE(run.err.find(U8(File()) + " is unchanged"), std::string::npos) << run.err;
+            EXPECT_TRUE(ReadBytes(folder.ExchangePath()) == selection) << label;
+            EXPECT_EQ(FolderEntries(folder.dir().path()), entriesBefore) << label;
+        }
+    }
+}
+
 TEST_F(ConvertTest, HeldEscKeyIsNotRead)
 {
     const std::string expected = DialogAnswer(kSelection, 2, u"1", true);

@@ -1,5 +1,10 @@
 #include "exchange/text_lines.h"
 
+#include "platform/code_page.h"
+#include "platform/text_file.h"
+#include "support/scoped_state.h"
+#include "support/text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,11 +55,10 @@ TEST(TextLines, WritesTheLastLineInPlaceAcrossBlocks)
         lines.push_back(u"w");
         std::u16string text = u"w";
         for (int piece = 0; piece < line * 7; ++piece) {
-            const std::u16string more =
-                u" " + std::u16string(static_cast<std::size_t>(piece % 11), u'x');
-            char16_t* at = lines.Room(more.size() + 5);
+            const std::string more = " " + std::string(static_cast<std::size_t>(piece % 11), 'x');
+            char* at = lines.Room(more.size() + 5);
             lines.WrittenTo(std::copy(more.begin(), more.end(), at));
-            text += more;
+            text.append(more.begin(), more.end());
         }
         expected.push_back(text);
     }
@@ -145,7 +149,7 @@ TEST(TextLines, FindsLinesFromWhereTheLastOneWas)
 }
 
 // What the writers of the file see: a line of ASCII as its bytes, any other
-// as UTF-16; the line still being written is UTF-16 until the next begins.
+// as its text, the last line too.
 TEST(TextLines, KeepsLinesOfAsciiAsBytes)
 {
     jww::TextLines lines;
@@ -156,12 +160,214 @@ TEST(TextLines, KeepsLinesOfAsciiAsBytes)
     EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(2)), u"点");
     EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(3)), "");
     EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(4)), u"ch 0 0 \"ｱ");
-    EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(5)), u"x");
+    EXPECT_EQ(std::get<std::string_view>(lines.StoredLine(5)), "x");
 
     lines.resize(3);
     EXPECT_EQ(std::get<std::u16string_view>(lines.StoredLine(2)), u"点");
     lines.push_back(u"y");
     ExpectLines(lines, {u"hd", u"abc", u"点", u"y"});
+}
+
+// Lines as the writers put them: a word, numbers written in place, a text
+// of any characters, and at times ASCII after the text; among them the
+// mixed lines, characters that code page 932 lacks (é, and 😀, a character
+// beyond the Basic Multilingual Plane) and characters that 1252 lacks.
+std::vector<std::u16string> WriteLines(jww::TextLines& lines, bool utf8)
+{
+    std::vector<std::u16string> expected = MixedLines();
+    expected.resize(9000);
+    // Long, but not so long that the code page's converter takes a while
+    // over every character that it lacks.
+    expected[7000].resize(5000);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i % 5 == 1) expected[i] += U16(i % 3 == 0 ? " \"é😀" : " \"点ﾏ");
+        if (i % 10 == 1) expected[i] += u" 12";
+    }
+    for (const std::u16string& line : expected) {
+        const std::size_t quote = line.find(u'"');
+        if (quote == std::u16string::npos) {
+            lines.push_back(line, utf8);
+            continue;
+        }
+        lines.push_back(std::u16string_view(line).substr(0, quote), utf8);
+        const std::size_t tail = line.find(u" 12", quote);
+        lines.AppendToLast(std::u16string_view(line).substr(quote, tail - quote), utf8);
+        if (tail == std::u16string::npos) continue;
+        char* at = lines.Room(3);
+        lines.WrittenTo(std::copy_n(" 12", 3, at));
+    }
+    return expected;
+}
+
+struct Written {
+    std::string bytes;
+    std::size_t unencoded = 0;
+};
+
+Written Save(const jww::TextLines& lines, std::size_t count, bool utf8)
+{
+    const platform::TextLossTally tally;
+    Written written;
+    EXPECT_TRUE(lines.WriteTo(count, utf8, [&written](std::string_view part) {
+        written.bytes += part;
+        return true;
+    }));
+    written.unencoded = tally.losses().unencodedCharacters;
+    return written;
+}
+
+// What the save of these lines has always written: each line encoded anew.
+Written Encoded(const std::vector<std::u16string>& lines, std::size_t count, bool utf8)
+{
+    const platform::TextLossTally tally;
+    Written written{platform::EncodeLines(platform::LinesOf(lines), count, utf8)};
+    written.unencoded = tally.losses().unencodedCharacters;
+    return written;
+}
+
+void ExpectSame(const Written& written, const Written& expected, const std::string& what)
+{
+    EXPECT_TRUE(written.bytes == expected.bytes) << what;
+    EXPECT_EQ(written.unencoded, expected.unencoded) << what;
+}
+
+// The lines are written as the file takes them, read back exactly, and
+// saved as the lines of text would be, with the same characters lost to
+// the code page; also when the encoding changed after they were written:
+// UTF-8 for the code page, the other way round, or another code page.
+TEST(TextLines, SavesTheBytesOfTheEncodingAskedForWhenSaved)
+{
+    const struct {
+        bool utf8;
+        int codePage;
+    } encodings[] = {{true, 932}, {false, 932}, {false, 1252}};
+    for (const auto& written : encodings) {
+        jww::TextLines lines;
+        std::vector<std::u16string> expected;
+        {
+            const CodePageScope scope(written.codePage);
+            expected = WriteLines(lines, written.utf8);
+        }
+        ExpectLines(lines, expected);
+        for (const auto& saved : encodings) {
+            const CodePageScope scope(saved.codePage);
+            for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7001},
+                                            std::size_t{7002}, lines.size()}) {
+                const std::string what = std::to_string(written.codePage) + " " +
+                                         std::to_string(written.utf8) + " to " +
+                                         std::to_string(saved.codePage) + " " +
+                                         std::to_string(saved.utf8) + ", " + std::to_string(count);
+                ExpectSame(Save(lines, count, saved.utf8), Encoded(expected, count, saved.utf8),
+                           what);
+            }
+        }
+    }
+}
+
+// Losses are counted when the lines are saved, as often as they are, and
+// only those of the lines saved: not when they are written, nor those of
+// lines dropped before.
+TEST(TextLines, CountsWhatTheCodePageLacksWhenTheLinesAreSaved)
+{
+    const CodePageScope japanese(932);
+    jww::TextLines lines;
+    {
+        const platform::TextLossTally tally;
+        for (const char* line : {"ch \"é", "ch \"😀点é", "x"}) lines.push_back(U16(line), false);
+        EXPECT_EQ(tally.losses().unencodedCharacters, 0u);
+    }
+    EXPECT_EQ(Save(lines, 1, false).unencoded, 1u);
+    EXPECT_EQ(Save(lines, 3, false).unencoded, 3u);
+    lines.resize(1);
+    EXPECT_EQ(Save(lines, 1, false).unencoded, 1u);
+    EXPECT_EQ(Save(lines, 1, true).unencoded, 0u);
+}
+
+// What the sink of a stream takes, part by part.
+struct Taken {
+    std::string bytes;
+    std::size_t parts = 0;
+    std::size_t refuseAt = 0;  // the part that is refused, counted from 1; 0 for none
+    jww::TextLines::Sink Sink()
+    {
+        return [this](std::string_view part) {
+            if (++parts == refuseAt) return false;
+            bytes += part;
+            return true;
+        };
+    }
+};
+
+// A stream hands the sink what the save would write, also with a part
+// written apart and appended, as a second thread's part is, wherever the
+// cut falls; the buffer is empty after it.
+TEST(TextLines, StreamsWhatTheSaveWouldWrite)
+{
+    const CodePageScope japanese(932);
+    for (const bool utf8 : {true, false}) {
+        jww::TextLines written;
+        const std::vector<std::u16string> all = WriteLines(written, utf8);
+        const Written expected = Encoded(all, all.size(), utf8);
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4321}, all.size()}) {
+            Taken taken;
+            const jww::TextLines::Sink sink = taken.Sink();
+            jww::TextLines lines;
+            ASSERT_TRUE(lines.StreamTo(sink, utf8));
+            jww::TextLines part;
+            for (std::size_t i = 0; i < all.size(); ++i) (i < cut ? lines : part).push_back(all[i], utf8);
+            EXPECT_EQ(lines.size(), cut);
+            lines.Append(std::move(part));
+            lines.push_back(u"after", utf8);
+            const jww::TextLines::StreamEnd end = lines.EndStream();
+
+            const std::string what = std::to_string(utf8) + " " + std::to_string(cut);
+            EXPECT_TRUE(end.taken && !end.dropped) << what;
+            EXPECT_EQ(end.lines, all.size() + 1) << what;
+            EXPECT_TRUE(taken.bytes == expected.bytes + "after\r\n") << what;
+            EXPECT_EQ(end.unencodedCharacters, expected.unencoded) << what;
+            EXPECT_GT(taken.parts, 3u) << what;
+            EXPECT_TRUE(lines.empty()) << what;
+        }
+    }
+}
+
+// A stream whose lines were dropped, or whose sink refused a part, says so,
+// and the sink gets nothing more; only an empty buffer streams.
+TEST(TextLines, StreamEndsDroppedOrRefused)
+{
+    const struct {
+        const char* name;
+        void (*change)(jww::TextLines&);
+        std::size_t refuseAt;
+        bool taken, dropped;
+    } cases[] = {
+        {"whole", [](jww::TextLines&) {}, 0, true, false},
+        {"cleared", [](jww::TextLines& lines) { lines.clear(); }, 0, true, true},
+        {"cut short", [](jww::TextLines& lines) { lines.resize(10); }, 0, true, true},
+        {"refused", [](jww::TextLines&) {}, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        Taken taken;
+        taken.refuseAt = c.refuseAt;
+        const jww::TextLines::Sink sink = taken.Sink();
+        jww::TextLines lines;
+        ASSERT_TRUE(lines.StreamTo(sink, false));
+        for (int i = 0; i < 40000; ++i) lines.push_back(u"pt 1 2", false);
+        c.change(lines);
+        lines.push_back(u"lg0", false);
+        const std::size_t partsBefore = taken.parts;
+        const jww::TextLines::StreamEnd end = lines.EndStream();
+        EXPECT_EQ(end.taken, c.taken) << c.name;
+        EXPECT_EQ(end.dropped, c.dropped) << c.name;
+        if (!c.taken || c.dropped) {
+            EXPECT_EQ(taken.parts, partsBefore) << c.name;
+        }
+    }
+    jww::TextLines lines;
+    lines.push_back(u"hd");
+    Taken taken;
+    EXPECT_FALSE(lines.StreamTo(taken.Sink(), false));
+    ExpectLines(lines, {u"hd"});
 }
 
 }  // namespace

@@ -20,10 +20,16 @@ std::vector<std::u16string> Tokens(TokenList& list, std::u16string_view line)
     return tokens;
 }
 
+// The tokens of `line`, which the line followed by another must have too:
+// then the whole line lies in the text that the scan takes a window at a
+// time, and not only in the rest that it takes a character at a time.
 std::vector<std::u16string> Tokens(std::u16string_view line)
 {
     TokenList list;
-    return Tokens(list, line);
+    const std::vector<std::u16string> alone = Tokens(list, line);
+    const std::u16string followed = std::u16string(line) + u"\r\n" + std::u16string(64, u'x');
+    EXPECT_EQ(Tokens(list, followed), alone) << "followed by another line";
+    return alone;
 }
 
 }  // namespace
@@ -62,6 +68,11 @@ TEST(TokenList, SplitsLinesIntoTokens)
         // Other characters are ordinary, the ideographic space included.
         {u"ch　表示 ｶﾀｶﾅ", {u"ch　表示", u"ｶﾀｶﾅ"}},
         {u"\U00020BB7a \xD842 \xDFB7", {u"\U00020BB7a", u"\xD842", u"\xDFB7"}},
+        // Runs of blanks and tokens across the windows of the scan.
+        {u"a" + std::u16string(70, u' ') + u"b\t" + std::u16string(61, u'c') + u" \t d",
+         {u"a", u"b", std::u16string(61, u'c'), u"d"}},
+        {std::u16string(63, u'e') + u" " + std::u16string(64, u'f') + u"\x01g",
+         {std::u16string(63, u'e'), std::u16string(64, u'f') + u"g"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.line));
@@ -69,12 +80,15 @@ TEST(TokenList, SplitsLinesIntoTokens)
     }
 }
 
-// Tokens are scanned eight code units at a time: each character that ends
-// or changes a token, at every place in the first two blocks and after
-// them, among characters that only look like one.
+// Tokens are scanned eight code units and 64 code units at a time: each
+// character that ends or changes a token, at every place in the first two
+// blocks and windows and after them, among characters that only look like
+// one.
 TEST(TokenList, FindsWhatEndsATokenWhereverItStands)
 {
-    const std::u16string_view plain = u"#!>\u803D\u223D<Ｘ\u8022";
+    // With "!", which stops the scan of a window, and without it.
+    const std::u16string_view plains[] = {u"#!>\u803D\u223D<Ｘ\u8022",
+                                          u"#>\u803D\u223D<Ｘ\u8022\u2120"};
     struct Case {
         char16_t at;
         std::vector<std::u16string> (*tokens)(const std::u16string& before);
@@ -94,15 +108,16 @@ TEST(TokenList, FindsWhatEndsATokenWhereverItStands)
         {u'=', [](const std::u16string& before) { return std::vector{before + u"=yz"}; }},
         {u'\x01', [](const std::u16string& before) { return std::vector{before + u"yz"}; }},
     };
-    for (const Case& c : cases) {
-        for (std::size_t length = 0; length < 20; ++length) {
-            std::u16string before;
-            for (std::size_t i = 0; i < length; ++i) before += plain[i % plain.size()];
-            const std::u16string line = before + c.at + u"yz";
-            SCOPED_TRACE(U8(line));
-            EXPECT_EQ(Tokens(line), c.tokens(before));
+    for (const std::u16string_view plain : plains)
+        for (const Case& c : cases) {
+            for (std::size_t length = 0; length < 140; ++length) {
+                std::u16string before;
+                for (std::size_t i = 0; i < length; ++i) before += plain[i % plain.size()];
+                const std::u16string line = before + c.at + u"yz";
+                SCOPED_TRACE(U8(line));
+                EXPECT_EQ(Tokens(line), c.tokens(before));
+            }
         }
-    }
 }
 
 // A line ends before the first CR or LF of the text: the tokens are those

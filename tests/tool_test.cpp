@@ -3,16 +3,23 @@
 // call that says what the answer could not carry.
 #include "exchange/tool.h"
 
+#include "exchange/threads.h"
+#include "parallel.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_state.h"
+#include "platform/save_file.h"
 #include "platform/text_file.h"
 #include "support/scoped_state.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
+#include "tools/selection_generator.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -138,6 +145,142 @@ TEST_F(WriteAnswerTest, ThatCannotBeSavedSaysSo)
     EXPECT_EQ(jww::WriteAnswer(Read(), unreachable).outcome, jww::AnswerOutcome::SaveFailed);
     EXPECT_EQ(platform::KindOfFile(unreachable), platform::FileKind::Missing);
     EXPECT_EQ(ReadBytes(path_), kSelection);
+}
+
+// ---------------------------------------------------------------------------
+// The answer streamed while it is composed
+
+namespace streamed {
+
+// A selection large enough that the answer goes to its sink in many parts,
+// and that two threads share its output where the tuning lets them.
+std::string LargeSelection(bool utf8)
+{
+    generator::SelectionOptions options;
+    options.entities = 30000;
+    options.seed = 5;
+    return generator::EncodeSelection(generator::GenerateSelection(options), utf8);
+}
+
+struct Streamed {
+    jww::StreamedAnswer answer;
+    std::string bytes;
+    std::size_t parts = 0;
+    std::size_t unencoded = 0;
+};
+
+Streamed Stream(const std::string& selection)
+{
+    TJGdata jg;
+    jg.OpenTempText(selection);
+    jg.S_Init();
+    Streamed streamed;
+    const platform::TextLossTally tally;
+    streamed.answer = jww::ComposeAnswerInto(jg, [&streamed](std::string_view part) {
+        streamed.bytes += part;
+        ++streamed.parts;
+        return true;
+    });
+    streamed.unencoded = tally.losses().unencodedCharacters;
+    EXPECT_TRUE(jg.t_Mem.empty() && jg.t_MemN == 0) << "the buffer is left empty";
+    return streamed;
+}
+
+// What the tool would save with the answer composed into its buffer.
+Streamed Saved(const std::string& selection)
+{
+    TJGdata jg;
+    jg.OpenTempText(selection);
+    jg.S_Init();
+    Streamed saved;
+    EXPECT_TRUE(jww::ComposeAnswer(jg));
+    saved.answer = {jww::StreamOutcome::Written, jg.t_MemN};
+    const platform::TextLossTally tally;
+    TempDir dir;
+    EXPECT_TRUE(jg.SaveTempFile(dir.File("answer.txt")));
+    saved.bytes = ReadBytes(U8(dir.File("answer.txt")));
+    saved.unencoded = tally.losses().unencodedCharacters;
+    return saved;
+}
+
+}  // namespace streamed
+
+// The sink takes what the save would write, at every thread count and cut,
+// in parts, with the same losses counted.
+TEST(ComposeAnswerInto, HandsTheSinkWhatTheSaveWouldWrite)
+{
+    const CodePageScope japanese(932);
+    const EscProbeScope escUp([] { return false; });
+    const jww::ParallelTuning saved = jww::SetTuning({1, 2, 0.6, 0.55});
+    for (const bool utf8 : {true, false}) {
+        const std::string selection = streamed::LargeSelection(utf8);
+        const streamed::Streamed expected = streamed::Saved(selection);
+        for (const unsigned threads : {1u, 2u}) {
+            jww::SetThreadCount(threads);
+            for (const double cut : {0.0, 0.55, 1.0}) {
+                jww::SetTuning({1, 2, 0.6, cut});
+                const streamed::Streamed got = streamed::Stream(selection);
+                const std::string what =
+                    std::to_string(utf8) + " " + std::to_string(threads) + " " + std::to_string(cut);
+                EXPECT_EQ(got.answer.outcome, jww::StreamOutcome::Written) << what;
+                EXPECT_EQ(got.answer.lines, expected.answer.lines) << what;
+                EXPECT_TRUE(got.bytes == expected.bytes) << what;
+                EXPECT_EQ(got.unencoded, expected.unencoded) << what;
+                EXPECT_GT(got.parts, 3u) << what;
+            }
+        }
+    }
+    jww::SetThreadCount(0);
+    jww::SetTuning(saved);
+}
+
+std::atomic<int> escPolls{0};
+std::atomic<std::size_t> streamedParts{0};
+
+// Esc comes down after the output polled it a while, once parts of the
+// answer went to the save: at the latest before the first polyline, which
+// comes after the parts of both threads.
+bool EscDownLate()
+{
+    return ++escPolls > 150 && streamedParts > 0;
+}
+
+// Esc while the answer streams into a save, on one thread or two: the save
+// fails and the file is as it was, with no temporary file left.
+TEST(ComposeAnswerInto, EscWhileItStreamsIntoASaveLeavesTheFileAsItWas)
+{
+    const CodePageScope japanese(932);
+    const std::string selection = streamed::LargeSelection(false);
+    for (const unsigned threads : {1u, 2u}) {
+        jww::SetThreadCount(threads);
+        TempDir dir;
+        const std::u16string file = dir.File("JWC_TEMP.TXT");
+        WriteBytes(U8(file), selection);
+        TJGdata jg;
+        jg.OpenTempText(selection);
+        jg.S_Init();
+        escPolls = 0;
+        streamedParts = 0;
+        const EscProbeScope late(EscDownLate);
+        std::optional<jww::StreamedAnswer> answer;
+        const platform::SaveResult result =
+            platform::SaveFile(file, [&](const platform::ByteSink& put) {
+                answer = jww::ComposeAnswerInto(jg, [&](std::string_view part) {
+                    ++streamedParts;
+                    return put(part);
+                });
+                return answer->outcome == jww::StreamOutcome::Written;
+            });
+        EXPECT_FALSE(result.saved) << threads;
+        ASSERT_TRUE(answer) << threads;
+        EXPECT_EQ(answer->outcome, jww::StreamOutcome::Aborted) << threads;
+        EXPECT_TRUE(ReadBytes(U8(file)) == selection) << threads;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << threads;
+    }
+    jww::SetThreadCount(0);
 }
 
 }  // namespace

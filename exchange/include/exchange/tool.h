@@ -8,6 +8,7 @@
 #include "exchange/unwritten.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,26 @@ bool SetEscAbort(bool enabled);
 // included: saved, the empty buffer is the single line "hq", which has no
 // "hd", so the host deletes nothing.
 bool ComposeAnswer(TJGdata& jg);
+
+// How ComposeAnswerInto ended.
+enum class StreamOutcome {
+    Written,   // the sink took the whole answer
+    Aborted,   // Esc cut the output short: what the sink took is no answer
+    NotTaken,  // the sink refused a part
+};
+
+struct StreamedAnswer {
+    StreamOutcome outcome;
+    int32_t lines;  // of the answer, as t_MemN would count them
+};
+
+// ComposeAnswer with the answer handed to `put` part by part while it is
+// composed, the bytes that SaveTempFile would save, instead of kept: a large
+// answer never waits in memory whole, and the buffer is left empty. Only a
+// whole answer is one, so `put` goes to a place that can be taken back, such
+// as the temporary file of platform::SaveFile. Characters that the ANSI
+// code page cannot hold count in this thread's losses, as in a save.
+StreamedAnswer ComposeAnswerInto(TJGdata& jg, const TextLines::Sink& put);
 
 enum class AnswerOutcome {
     Saved,       // fn holds the whole answer
