@@ -1,6 +1,7 @@
 // Numbers read and written one by one, as the reader and the writers of the
-// exchange file meet them: the number texts of a generated selection, and
-// values of every kind for the general way of writing.
+// exchange file meet them: the number texts of a generated selection, values
+// with all their digits as computations leave them, and values of every
+// magnitude.
 #include "tools/selection_generator.h"
 #include "util/number_text.h"
 
@@ -80,6 +81,16 @@ std::vector<double> ArbitraryValues()
     return values;
 }
 
+// Coordinates as computations leave them, with all their digits.
+std::vector<double> ComputedValues()
+{
+    std::mt19937_64 random(318);
+    std::uniform_real_distribution<double> coordinate(-100000.0, 100000.0);
+    std::vector<double> values(NumberTexts().size());
+    for (double& x : values) x = coordinate(random);
+    return values;
+}
+
 void CountNumbers(benchmark::State& state, std::size_t numbers)
 {
     const auto total = static_cast<double>(state.iterations() * numbers);
@@ -112,6 +123,7 @@ void BM_WriteRealText(benchmark::State& state)
 }
 BENCHMARK(BM_WriteRealText<char, SelectionValues>)->Name("BM_WriteRealText/bytes");
 BENCHMARK(BM_WriteRealText<char16_t, SelectionValues>)->Name("BM_WriteRealText/utf16");
+BENCHMARK(BM_WriteRealText<char, ComputedValues>)->Name("BM_WriteRealText/computed");
 BENCHMARK(BM_WriteRealText<char, ArbitraryValues>)->Name("BM_WriteRealText/arbitrary");
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "exchange/visit.h"
 #include "format.h"
 #include "growth.h"
+#include "lane_bits.h"
 #include "line_forms.h"
 #include "parallel.h"
 #include "platform/file_system.h"
@@ -197,15 +198,14 @@ bool HoldsByte(std::string_view bytes, char c)
 }
 
 // One bit for each byte of the 64 at `p` that is an LF, the first byte's
-// the lowest: eight bytes a step, each step's flags gathered into a byte.
+// the lowest.
 std::uint64_t LineFeedsOf(const char* p)
 {
     std::uint64_t feeds = 0;
-    for (int step = 0; step < 8; ++step) {
-        std::uint64_t block;
-        std::memcpy(&block, p + 8 * step, sizeof block);
-        const std::uint64_t flags = BytesEqual(block, '\n') >> 7;
-        feeds |= (flags * 0x0102040810204080u) >> 56 << (8 * step);
+    for (int step = 0; step < 4; ++step) {
+        lanes::Bytes block;
+        std::memcpy(&block, p + 16 * step, sizeof block);
+        feeds |= lanes::BitsOf(block == '\n') << (16 * step);
     }
     return feeds;
 }

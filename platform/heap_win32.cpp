@@ -326,6 +326,9 @@ void WINAPI Heap::ThreadEnded(void* data)
 {
     auto* const cache = static_cast<ThreadCache*>(data);
     if (cache == nullptr) return;
+    // The run-time library's own ends of the thread come after this one, and
+    // what they free must not reach the cache that another thread now has.
+    FlsSetValue(heap.cacheSlot_, nullptr);
     AcquireSRWLockExclusive(&heap.lock_);
     for (std::size_t c = 0; c < kSmallClasses; ++c) {
         heap.shared_[c].Append(cache->lists[c]);

@@ -620,10 +620,10 @@ TEST(NumberBytes, WriteTheSameTextAsUtf16)
         ExpectBytesWrittenLikeText(n);
 }
 
-// Short decimals are written a quicker way than the rounding of the exact
-// value; every value must come out the same either way, whether it is a
-// short decimal, its neighbour or neither, on either side of each bound of
-// the quicker way.
+// Values without an exponent are written quicker ways than the general
+// rounding of the exact value, short decimals quickest; every value must
+// come out the same either way, whether it is a short decimal, its
+// neighbour or neither, on either side of each bound of the quicker ways.
 bool WritesLikeTheLongWay(double x)
 {
     std::array<char, kLongestNumberText> quick;
@@ -635,9 +635,16 @@ bool WritesLikeTheLongWay(double x)
     return false;
 }
 
-TEST(RealToText, WritesShortDecimalsAsTheLongWayDoes)
+TEST(RealToText, WritesWithoutAnExponentAsTheLongWayDoes)
 {
     const double bounds[] = {0.0005,
+                             9.999999999999999,
+                             0.00099999999999999995,
+                             99999999999999.95,
+                             1.0 / 3,
+                             2.0 / 3,
+                             1234.56789012345,
+                             0.000123456789012345,
                              999.9995,
                              0.001,
                              0.0001,
@@ -666,6 +673,8 @@ TEST(RealToText, WritesShortDecimalsAsTheLongWayDoes)
         return true;
     };
     for (const double x : bounds) ASSERT_TRUE(withNeighbours(x));
+    for (int exponent = -5; exponent <= 16; ++exponent)
+        ASSERT_TRUE(withNeighbours(std::pow(10.0, exponent)));
     for (const int64_t whole : {0, 7, 99999999})
         for (int64_t thousandths = 0; thousandths < 1000; ++thousandths)
             ASSERT_TRUE(withNeighbours(static_cast<double>(whole * 1000 + thousandths) / 1000));
@@ -676,6 +685,13 @@ TEST(RealToText, WritesShortDecimalsAsTheLongWayDoes)
         const double x = static_cast<double>(units) / std::pow(10.0, random() % 7);
         ASSERT_TRUE(withNeighbours(x));
         ASSERT_TRUE(WritesLikeTheLongWay(std::bit_cast<double>(random())));
+        // All 53 bits, and odd multiples of small powers of two, whose
+        // expansions are short enough to end exactly halfway.
+        const auto exponent = static_cast<int>(random() % 66) - 15;
+        const auto fraction = static_cast<double>(random() >> 11);
+        ASSERT_TRUE(WritesLikeTheLongWay(std::ldexp(1.0 + std::ldexp(fraction, -53), exponent)));
+        const auto odd = static_cast<double>(random() >> 24 | 1);
+        ASSERT_TRUE(WritesLikeTheLongWay(std::ldexp(odd, exponent - 40)));
     }
 }
 

@@ -28,11 +28,12 @@ constexpr std::array<Number, N> PowersOfTen()
     return powers;
 }
 
-// The one table of the readers and writers of reals: the powers that a
-// double holds exactly.
+// The powers that a double holds exactly, by which the readers scale, and
+// those that a uint64_t holds, by which the writers count and scale digits.
 constexpr std::size_t kExactPowers = 23;
 constexpr auto kPowersOfTen = PowersOfTen<double, kExactPowers>();
 static_assert(kPowersOfTen[kExactPowers - 1] == 1e22);
+constexpr auto kWholePowersOfTen = PowersOfTen<uint64_t, 20>();
 
 // Character classes
 
@@ -468,9 +469,8 @@ Char* WriteTwoDigitsBackwards(Char* end, uint64_t pair) noexcept
 // 1233 / 4096 is just above log10(2).
 int DigitCount(uint64_t n) noexcept
 {
-    static constexpr auto kPowers = PowersOfTen<uint64_t, 20>();
     const auto guess = static_cast<std::size_t>(std::bit_width(n)) * 1233 >> 12;
-    return static_cast<int>(guess) + (n >= kPowers[guess]);
+    return static_cast<int>(guess) + (n >= kWholePowersOfTen[guess]);
 }
 
 // n / 10^decimals written so that it ends at `end`: the whole part, at
@@ -590,42 +590,95 @@ Char* WriteThousandths(Char* out, uint64_t thousandths) noexcept
     return out + wholeDigits + decimals.length;
 }
 
-// Most numbers in drawings are short decimals such as 1234.5: when x x 10^k
-// rounds to a whole number n that converts back to x exactly, n / 10^k is a
-// decimal that reads back as x, and without its trailing zeros it is the
-// 15-digit text of x, whichever k found it (two decimals of at most 15
-// digits never read back as the same double). A rounding of x x 10^k that
-// misses n only sends x on to another k, or to the general way.
-bool IsDecimal(double magnitude, int k, uint64_t& n) noexcept
+// Most numbers in drawings have at most three decimals, such as 1234.5:
+// when x x 1000 rounds to a whole number n that converts back to x exactly,
+// n / 1000 is a decimal that reads back as x, and without its trailing
+// zeros it is the 15-digit text of x (two decimals of at most 15 digits
+// never read back as the same double). A rounding of x x 1000 that misses
+// n only sends x on to the exact way.
+bool IsThousandths(double magnitude, uint64_t& n) noexcept
 {
     constexpr double kLimit = 1e15;
-    const double power = kPowersOfTen[static_cast<std::size_t>(k)];
-    const double scaled = magnitude * power;
+    const double scaled = magnitude * 1000;
     if (!(scaled < kLimit)) return false;
     // Signed: the conversions both ways are single instructions.
     const auto whole = static_cast<int64_t>(scaled + 0.5);
-    if (static_cast<double>(whole) / power != magnitude) return false;
+    if (static_cast<double>(whole) / 1000 != magnitude) return false;
     n = static_cast<uint64_t>(whole);
     return true;
 }
 
-// Writes the text of the magnitude at `out` and returns its end, nullptr
-// when it is no short decimal. Three decimals are tried first, since they
-// cover most drawings in one step; then the others up to ten.
-template <class Char>
-Char* WriteShortDecimal(Char* out, double magnitude) noexcept
+// a x b in full, as its high and low 64 bits, from products of halves.
+struct Wide {
+    uint64_t high;
+    uint64_t low;
+};
+
+Wide MultiplyWide(uint64_t a, uint64_t b) noexcept
 {
-    constexpr int kMaxDecimals = 10;
-    static_assert(kMaxDecimals < kExactPowers);
-    static constexpr int kOtherDecimals[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, kMaxDecimals};
+    constexpr uint64_t kHalf = 0xFFFFFFFF;
+    const uint64_t lowLow = (a & kHalf) * (b & kHalf);
+    const uint64_t lowHigh = (a & kHalf) * (b >> 32);
+    const uint64_t highLow = (a >> 32) * (b & kHalf);
+    const uint64_t middle = (lowLow >> 32) + (lowHigh & kHalf) + (highLow & kHalf);
+    return {(a >> 32) * (b >> 32) + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+            middle << 32 | (lowLow & kHalf)};
+}
+
+// The whole part of p / 2^shift, and a bit of p, for a shift or a bit
+// within its 128.
+uint64_t ShiftedDown(const Wide& p, int shift) noexcept
+{
+    return shift < 64 ? p.low >> shift | p.high << (64 - shift) : p.high >> (shift - 64);
+}
+
+uint64_t BitAt(const Wide& p, int bit) noexcept
+{
+    return (bit < 64 ? p.low >> bit : p.high >> (bit - 64)) & 1;
+}
+
+// A normal magnitude m = M x 2^-s with 15 significant digits, where the text
+// has no exponent: for the k that puts m x 10^k between 10^14 and 10^15,
+// m x 10^k is M x 10^k x 2^-s, an integer product shifted, so that its
+// rounding, half away from zero, is exact, and m is written as the
+// rounded digits / 10^k. Returns nullptr when the rounding reaches 10^15,
+// which is written with an exponent.
+template <class Char>
+Char* WriteFifteenDigits(Char* out, double magnitude) noexcept
+{
+    constexpr uint64_t kLeast = kWholePowersOfTen[kSignificantDigits - 1];
+    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    const int shift = 1075 - biased;
+    // The power of ten at or just below the magnitude, from its power of
+    // two: a step off when log10(m) lies near an integer.
+    int k = kSignificantDigits - 1 - ((biased - 1023) * 1233 >> 12);
+    Wide scaled = MultiplyWide(mantissa, kWholePowersOfTen[static_cast<std::size_t>(k)]);
+    if (const uint64_t whole = ShiftedDown(scaled, shift); whole < kLeast || whole >= 10 * kLeast) {
+        k += whole < kLeast ? 1 : -1;
+        scaled = MultiplyWide(mantissa, kWholePowersOfTen[static_cast<std::size_t>(k)]);
+    }
+    uint64_t digits = ShiftedDown(scaled, shift) + BitAt(scaled, shift - 1);
+    if (digits == 10 * kLeast) {
+        digits = kLeast;
+        if (--k < 0) return nullptr;
+    }
+    return WriteDecimal(out, digits, k);
+}
+
+// Writes the text of a magnitude at `out` when it needs no exponent and
+// returns its end, nullptr when it does. Three decimals are tried first,
+// since they cover most drawings in one step.
+template <class Char>
+Char* WriteWithoutExponent(Char* out, double magnitude) noexcept
+{
     constexpr uint64_t kEightDigitThousandths = 100'000'000'000;
     if (!(magnitude >= 1e-4 && magnitude < 1e15)) return nullptr;
     uint64_t n = 0;
-    if (IsDecimal(magnitude, 3, n))
+    if (IsThousandths(magnitude, n))
         return n < kEightDigitThousandths ? WriteThousandths(out, n) : WriteDecimal(out, n, 3);
-    for (const int k : kOtherDecimals)
-        if (IsDecimal(magnitude, k, n)) return WriteDecimal(out, n, k);
-    return nullptr;
+    return WriteFifteenDigits(out, magnitude);
 }
 
 template <class Char>
@@ -664,8 +717,9 @@ Char* WriteScientific(Char* out, const DecimalDigits& d) noexcept
     return WriteInt(out, d.exponent - 1);
 }
 
-// The general way, for a magnitude that is no short decimal. Out of line, so
-// that the short decimals' way does not save the registers that it needs.
+// The general way, for a magnitude written with an exponent, or rounded to
+// the edge of the range without one. Out of line, so that the ways without
+// an exponent do not save the registers that it needs.
 template <class Char>
 [[gnu::noinline]] Char* WriteRounded(Char* out, double magnitude) noexcept
 {
@@ -688,7 +742,7 @@ Char* WriteReal(Char* out, double x) noexcept
     const double magnitude = std::fabs(x);
     if (std::isinf(magnitude)) return WriteText(out, "INF");
     if constexpr (kShortDecimals)
-        if (Char* const end = WriteShortDecimal(out, magnitude)) return end;
+        if (Char* const end = WriteWithoutExponent(out, magnitude)) return end;
     return WriteRounded(out, magnitude);
 }
 
