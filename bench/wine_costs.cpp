@@ -1,13 +1,14 @@
 // wine-costs: times the system services that k318-convert.exe leans on, each
 // used as the converter uses it or once did and in a cheaper way, on a CP932
 // selection: the code page conversions, the heap under a million small
-// blocks, the C runtime's memory functions, fresh memory, its reuse and
-// large pages, and the reading and writing of files. Built and run under
-// Wine by bench/wine-costs; it tells where the Windows build's time goes
-// without changing the program.
+// blocks and under two threads, the C runtime's memory functions, fresh
+// memory, its reuse and large pages, and the reading and writing of files.
+// Built under Wine by bench/wine-costs with the programs' own heap
+// (platform/heap_win32.cpp), as the converter is; malloc is the system's.
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -209,13 +211,15 @@ std::vector<std::u16string_view> Lines(std::u16string_view text)
 void TimeHeap(std::u16string_view text)
 {
     const std::vector<std::u16string_view> lines = Lines(text);
-    Report("lines as std::vector<std::u16string>, made and freed (as at first)",
-           BestMilliseconds([&] {
-               std::vector<std::u16string> buffer;
-               buffer.reserve(lines.size());
-               for (const std::u16string_view line : lines) buffer.emplace_back(line);
-           }),
-           lines.size(), "lines");
+    Report(
+        "lines as std::vector<std::u16string>, made and freed (as at first, but from the programs' "
+        "heap)",
+        BestMilliseconds([&] {
+            std::vector<std::u16string> buffer;
+            buffer.reserve(lines.size());
+            for (const std::u16string_view line : lines) buffer.emplace_back(line);
+        }),
+        lines.size(), "lines");
     Report("the same lines from a bump allocator", BestMilliseconds([&] {
                std::pmr::monotonic_buffer_resource arena(text.size() * 2 + lines.size() * 16);
                std::pmr::vector<std::pmr::u16string> buffer(&arena);
@@ -245,6 +249,46 @@ void TimeHeap(std::u16string_view text)
            0, "");
 }
 
+// ---- Small blocks on two threads, as the reader's two halves take them
+
+// Blocks of the sizes that a selection's texts and records take, made and
+// freed on each of two threads at once.
+template <class Take, class Give>
+double TwoThreadsOfSmallBlocks(std::size_t blocks, Take take, Give give)
+{
+    const auto work = [blocks, take, give] {
+        std::vector<void*> taken(blocks);
+        for (std::size_t i = 0; i < blocks; ++i) taken[i] = take(16 + (i * 7919) % 240);
+        for (void* block : taken) give(block);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::thread beside(work);
+    work();
+    beside.join();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void TimeTwoThreadHeaps(std::size_t blocks)
+{
+    Report(
+        "500,000 small blocks on each of two threads, malloc (the system heap, as at first), wall "
+        "ms",
+        BestOfRounds([blocks] {
+            return TwoThreadsOfSmallBlocks(
+                blocks, [](std::size_t size) { return std::malloc(size); },
+                [](void* block) { std::free(block); });
+        }),
+        2 * blocks, "blocks");
+    Report("the same from operator new (the programs' own heap, as now), wall ms",
+           BestOfRounds([blocks] {
+               return TwoThreadsOfSmallBlocks(
+                   blocks, [](std::size_t size) { return ::operator new(size); },
+                   [](void* block) { ::operator delete(block); });
+           }),
+           0, "");
+}
+
 // ---- Fresh memory, its reuse and the reading of the file
 
 constexpr std::size_t kPage = 4096;
@@ -269,6 +313,20 @@ void TimeFreshMemory(std::size_t bytes)
     Report("the same pages written again", BestMilliseconds([&] { TouchPages(kept, bytes); }), 0,
            "");
     VirtualFree(kept, 0, MEM_RELEASE);
+    const double start = ThreadMilliseconds();
+    auto* const fromHeap = static_cast<char*>(::operator new(bytes));
+    TouchPages(fromHeap, bytes);
+    Report(
+        "256 MiB from operator new, one byte a page written: the programs' heap, in huge pages "
+        "under Wine on Linux, once",
+        ThreadMilliseconds() - start, 0, "");
+    ::operator delete(fromHeap);
+    Report("the same again after delete: the heap takes the block again", BestMilliseconds([bytes] {
+               auto* const again = static_cast<char*>(::operator new(bytes));
+               TouchPages(again, bytes);
+               ::operator delete(again);
+           }),
+           0, "");
 }
 
 // Large pages would spare nearly all faults; Windows grants them only to a
@@ -450,6 +508,7 @@ int main(int argc, char** argv)
     std::u16string text;
     TimeCodePages(bytes, text);
     TimeHeap(text);
+    TimeTwoThreadHeaps(500000);
     TimeRuntime(bytes);
     TimeFreshMemory(256u << 20);
     TryLargePages(256u << 20);

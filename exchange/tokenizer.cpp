@@ -5,9 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lane_bits.h"
 
 namespace {
 
@@ -34,9 +32,8 @@ bool IsLineBreak(char16_t c)
     return c == u'\r' || c == u'\n';
 }
 
-// Eight code units compared at once: GCC and Clang make each comparison of
-// this vector type one 128-bit instruction where the processor has them.
-using Block = std::uint16_t __attribute__((vector_size(16)));
+// Eight code units compared at once.
+using Block = lanes::Units;
 constexpr std::uint16_t kQuote = u'"';
 constexpr std::uint16_t kEquals = u'=';
 constexpr std::uint16_t kBlank = u' ';
@@ -63,30 +60,6 @@ const char16_t* SkipPlain(const char16_t* p, const char16_t* end)
     return p;
 }
 
-// One bit for each lane of `first` and then of `second`, whose lanes are
-// all ones or all zeros. The processors that the library is built for have
-// an instruction for it; elsewhere each lane's low bit is moved up beside
-// the others.
-std::uint64_t LaneBits(Block first, Block second)
-{
-#if defined(__SSE2__)
-    return static_cast<std::uint16_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(reinterpret_cast<__m128i>(first), reinterpret_cast<__m128i>(second))));
-#else
-    std::uint64_t bits = 0;
-    int shift = 0;
-    for (const Block& block : {first, second}) {
-        std::uint64_t halves[2];
-        std::memcpy(halves, &block, sizeof halves);
-        for (const std::uint64_t lanes : halves) {
-            bits |= ((lanes & 0x0001000100010001u) * 0x0001000200040008u) >> 48 << shift;
-            shift += 4;
-        }
-    }
-    return bits;
-#endif
-}
-
 // Of the 64 code units at `p`, the blanks and the other characters that a
 // scan of a token stops at, one bit each, the first unit's the lowest.
 struct Window {
@@ -105,8 +78,8 @@ Window WindowAt(const char16_t* p)
             blanks[half] = (block == kBlank) | (block == kTab);
             others[half] = ((block <= kQuote) | (block == kEquals)) & ~blanks[half];
         }
-        window.blanks |= LaneBits(blanks[0], blanks[1]) << (16 * step);
-        window.others |= LaneBits(others[0], others[1]) << (16 * step);
+        window.blanks |= lanes::BitsOf(blanks[0], blanks[1]) << (16 * step);
+        window.others |= lanes::BitsOf(others[0], others[1]) << (16 * step);
     }
     return window;
 }
