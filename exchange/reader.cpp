@@ -1091,44 +1091,39 @@ public:
         later.CopyStateFrom(jg);
         EntityEstimate first, second;
         PartPlace early, late;
-        // Each thread estimates its own part and makes room for some of the
-        // kinds; the second passes through the first part meanwhile, and
-        // each waits for the other's room only before it reads its part.
-        Signal secondKnown, placesKnown, linesMade, othersMade;
+        // Each thread estimates its own part. The first makes room for both
+        // parts while the second passes through the first part, which takes
+        // longer; each reads its part once the room is made.
+        Signal secondKnown, roomMade;
         platform::TextLosses laterLosses;
         const bool together = jww::RunTogether(
             [&] {
-                FailingOthers({&placesKnown, &othersMade}, [&] {
+                FailingOthers({&roomMade}, [&] {
                     first = EstimateEntities(text.substr(0, cut));
                     secondKnown.Await();
                     early = FirstPlace(jg, first, earlySpill);
                     late = SecondPlace(early, second, laterSpill);
-                    placesKnown.Give();
                     const std::size_t markers = RoomForMarkers(first) + RoomForMarkers(second);
                     jg.EntNo.reserve(jg.EntNo.size() + first.entities + second.entities + markers);
                     jg.EntMark.reserve(late.from[jww::kKindMark] + late.room[jww::kKindMark] +
                                        markers);
-                    MakeRoom(jg, early, late, [](int32_t kind) { return kind != jww::kKindLine; });
-                    othersMade.Give();
+                    MakeRoom(jg, early, late);
+                    roomMade.Give();
                 });
-                linesMade.Await();
                 TakeWindows(jg, early);
                 ReadPart(jg, text.substr(0, cut), utf8, 0, Mode::kWhole, &early);
             },
             [&] {
-                FailingOthers({&secondKnown, &linesMade}, [&] {
+                FailingOthers({&secondKnown}, [&] {
                     // Dimension mode at the cut is not known yet: an estimate
                     // that misses by a line costs a spill, not the answer.
                     second = EstimateEntities(text.substr(cut));
                     secondKnown.Give();
-                    later.EntNo.reserve(second.entities);
-                    placesKnown.Await();
-                    MakeRoom(jg, early, late, [](int32_t kind) { return kind == jww::kKindLine; });
-                    linesMade.Give();
                 });
+                later.EntNo.reserve(second.entities);
                 // The first part's losses are the other thread's to count.
                 ReadState(later, text.substr(0, cut), utf8);
-                othersMade.Await();
+                roomMade.Await();
                 TakeWindows(jg, late);
                 const platform::TextLossTally tally;
                 ReadPart(later, text, utf8, cut, Mode::kWhole, &late);
@@ -1296,15 +1291,14 @@ private:
         });
     }
 
-    // Makes the arrays of the kinds that `mine` picks long enough for both
-    // parts' windows, so that each thread fills windows of its own and no
-    // array moves. What a window leaves unfilled, where the estimate was
-    // too high, is closed when the parts join.
-    template <class Picks>
-    static void MakeRoom(TJGdata& jg, const PartPlace& early, const PartPlace& late, Picks mine)
+    // Makes every array long enough for both parts' windows, so that each
+    // thread fills windows of its own and no array moves. What a window
+    // leaves unfilled, where the estimate was too high, is closed when the
+    // parts join.
+    static void MakeRoom(TJGdata& jg, const PartPlace& early, const PartPlace& late)
     {
         jww::VisitEveryKind(jg, [&](int32_t, auto& array, auto kind) {
-            if (mine(kind)) array.resize(early.from[kind] + early.room[kind] + late.room[kind]);
+            array.resize(early.from[kind] + early.room[kind] + late.room[kind]);
         });
     }
 

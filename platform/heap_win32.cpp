@@ -221,10 +221,13 @@ private:
         FreeList& own = cache.lists[sizeClass];
         AcquireSRWLockExclusive(&lock_);
         while (own.bytes < kRefillBytes)
-            if (Block* block = shared.Pop()) own.Push(block);
-            else break;
+            if (Block* block = shared.Pop())
+                own.Push(block);
+            else
+                break;
         CountShared(sizeClass);
-        if (own.head == nullptr && static_cast<std::size_t>(cache.chunkEnd - cache.chunk) < ClassSize(sizeClass)) {
+        if (own.head == nullptr &&
+            static_cast<std::size_t>(cache.chunkEnd - cache.chunk) < ClassSize(sizeClass)) {
             cache.chunk = Carve(kThreadChunk);
             cache.chunkEnd = cache.chunk == nullptr ? nullptr : cache.chunk + kThreadChunk;
         }
@@ -268,7 +271,8 @@ private:
         Block** best = nullptr;
         for (Block** at = &large_; *at != nullptr; at = &(*at)->next) {
             const std::size_t size = (*at)->whole;
-            if (size >= whole && size / 2 <= whole && (best == nullptr || size < (*best)->whole)) best = at;
+            if (size >= whole && size / 2 <= whole && (best == nullptr || size < (*best)->whole))
+                best = at;
         }
         Block* block = nullptr;
         if (best != nullptr) {
@@ -288,9 +292,12 @@ private:
         if (begin_ == nullptr || static_cast<std::size_t>(end_ - top_) < bytes) return nullptr;
         if (static_cast<std::size_t>(committed_ - top_) < bytes) {
             const std::size_t needed = bytes - static_cast<std::size_t>(committed_ - top_);
-            std::size_t step = needed < kCommitStep ? kCommitStep : (needed + kHugePage - 1) & ~(kHugePage - 1);
-            if (step > static_cast<std::size_t>(end_ - committed_)) step = static_cast<std::size_t>(end_ - committed_);
-            if (VirtualAlloc(committed_, step, MEM_COMMIT, PAGE_READWRITE) == nullptr) return nullptr;
+            std::size_t step =
+                needed < kCommitStep ? kCommitStep : (needed + kHugePage - 1) & ~(kHugePage - 1);
+            if (step > static_cast<std::size_t>(end_ - committed_))
+                step = static_cast<std::size_t>(end_ - committed_);
+            if (VirtualAlloc(committed_, step, MEM_COMMIT, PAGE_READWRITE) == nullptr)
+                return nullptr;
             if (hugePages_) AdviseLinuxHugePages(committed_, step);
             committed_ += step;
         }
@@ -304,7 +311,10 @@ private:
     static void WINAPI ThreadEnded(void* data);
 
     // Whether the region is there: the first block of the run reserves it.
-    bool Started() { return (started_.load(std::memory_order_acquire) || Start()) && begin_ != nullptr; }
+    bool Started()
+    {
+        return (started_.load(std::memory_order_acquire) || Start()) && begin_ != nullptr;
+    }
 
     SRWLOCK lock_ = SRWLOCK_INIT;
     std::atomic<bool> started_ = false;
@@ -348,8 +358,10 @@ void* Allocate(std::size_t size) noexcept
 void Free(void* payload) noexcept
 {
     if (payload == nullptr) return;
-    if (heap.Holds(payload)) heap.Free(payload);
-    else std::free(payload);
+    if (heap.Holds(payload))
+        heap.Free(payload);
+    else
+        std::free(payload);
 }
 
 }  // namespace
