@@ -316,7 +316,7 @@ void TextLines::MakeRoom(std::size_t needed)
     if (capacity >= kHasText) throw std::length_error("a line of text beyond two billion bytes");
     // A last block that holds nothing but the last line gives way to the new.
     const bool replaces = !blocks_.empty() && blocks_.back().used == 0;
-    if (!replaces) blocks_.reserve(blocks_.size() + 1);
+    if (!replaces) ReserveMore(blocks_, 1);
     Block block{std::make_unique_for_overwrite<char[]>(capacity), capacity, 0,
                 empty() ? 0 : size() - 1};
     PlaceLastLine(block, block.firstLine);
