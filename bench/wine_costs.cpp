@@ -211,13 +211,15 @@ std::vector<std::u16string_view> Lines(std::u16string_view text)
 void TimeHeap(std::u16string_view text)
 {
     const std::vector<std::u16string_view> lines = Lines(text);
-    Report("lines as std::vector<std::u16string>, made and freed (as at first, but from the programs' heap)",
-           BestMilliseconds([&] {
-               std::vector<std::u16string> buffer;
-               buffer.reserve(lines.size());
-               for (const std::u16string_view line : lines) buffer.emplace_back(line);
-           }),
-           lines.size(), "lines");
+    Report(
+        "lines as std::vector<std::u16string>, made and freed (as at first, but from the programs' "
+        "heap)",
+        BestMilliseconds([&] {
+            std::vector<std::u16string> buffer;
+            buffer.reserve(lines.size());
+            for (const std::u16string_view line : lines) buffer.emplace_back(line);
+        }),
+        lines.size(), "lines");
     Report("the same lines from a bump allocator", BestMilliseconds([&] {
                std::pmr::monotonic_buffer_resource arena(text.size() * 2 + lines.size() * 16);
                std::pmr::vector<std::pmr::u16string> buffer(&arena);
@@ -263,20 +265,26 @@ double TwoThreadsOfSmallBlocks(std::size_t blocks, Take take, Give give)
     std::thread beside(work);
     work();
     beside.join();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 void TimeTwoThreadHeaps(std::size_t blocks)
 {
-    Report("500,000 small blocks on each of two threads, malloc (the system heap, as at first), wall ms",
+    Report(
+        "500,000 small blocks on each of two threads, malloc (the system heap, as at first), wall "
+        "ms",
+        BestOfRounds([blocks] {
+            return TwoThreadsOfSmallBlocks(
+                blocks, [](std::size_t size) { return std::malloc(size); },
+                [](void* block) { std::free(block); });
+        }),
+        2 * blocks, "blocks");
+    Report("the same from operator new (the programs' own heap, as now), wall ms",
            BestOfRounds([blocks] {
-               return TwoThreadsOfSmallBlocks(blocks, [](std::size_t size) { return std::malloc(size); },
-                                              [](void* block) { std::free(block); });
-           }),
-           2 * blocks, "blocks");
-    Report("the same from operator new (the programs' own heap, as now), wall ms", BestOfRounds([blocks] {
-               return TwoThreadsOfSmallBlocks(blocks, [](std::size_t size) { return ::operator new(size); },
-                                              [](void* block) { ::operator delete(block); });
+               return TwoThreadsOfSmallBlocks(
+                   blocks, [](std::size_t size) { return ::operator new(size); },
+                   [](void* block) { ::operator delete(block); });
            }),
            0, "");
 }
@@ -308,9 +316,10 @@ void TimeFreshMemory(std::size_t bytes)
     const double start = ThreadMilliseconds();
     auto* const fromHeap = static_cast<char*>(::operator new(bytes));
     TouchPages(fromHeap, bytes);
-    Report("256 MiB from operator new, one byte a page written: the programs' heap, in huge pages "
-           "under Wine on Linux, once",
-           ThreadMilliseconds() - start, 0, "");
+    Report(
+        "256 MiB from operator new, one byte a page written: the programs' heap, in huge pages "
+        "under Wine on Linux, once",
+        ThreadMilliseconds() - start, 0, "");
     ::operator delete(fromHeap);
     Report("the same again after delete: the heap takes the block again", BestMilliseconds([bytes] {
                auto* const again = static_cast<char*>(::operator new(bytes));

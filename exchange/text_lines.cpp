@@ -214,12 +214,7 @@ void TextLines::PushOther(std::u16string_view line, bool utf8)
     ReserveText(line.size());
     MakeRoom(NextLineOffset() + encoded.bytes.size() + kLineBreak.size());
     StartLine();
-    StartText();
-    texts_.append(line);
-    lineTexts_[lastText_].unencoded = encoded.unencoded;
-    NoteEncoding(utf8 ? kUtf8 : platform::AnsiCodePage());
-    std::memcpy(last_, encoded.bytes.data(), encoded.bytes.size());
-    EndLastLineAt(last_ + encoded.bytes.size());
+    AddText(line, encoded.bytes, encoded.unencoded, utf8, last_);
 }
 
 void TextLines::AppendToLast(std::u16string_view text, bool utf8)
@@ -236,13 +231,20 @@ void TextLines::AppendToLast(std::u16string_view text, bool utf8)
     }
     const Encoded encoded = Encode(text, utf8);
     ReserveText(lastText_ == kNoText ? lastLength_ + text.size() : text.size());
-    char* const at = Room(encoded.bytes.size());
+    AddText(text, encoded.bytes, encoded.unencoded, utf8, Room(encoded.bytes.size()));
+}
+
+// `text` goes on the last line as `bytes`, which lose `unencoded`
+// characters, written at `at`, where the line ends; its room is made.
+void TextLines::AddText(std::u16string_view text, std::string_view bytes, std::size_t unencoded,
+                        bool utf8, char* at)
+{
     if (lastText_ == kNoText) StartText();
     texts_.append(text);
-    lineTexts_[lastText_].unencoded += encoded.unencoded;
+    lineTexts_[lastText_].unencoded += unencoded;
     NoteEncoding(utf8 ? kUtf8 : platform::AnsiCodePage());
-    std::memcpy(at, encoded.bytes.data(), encoded.bytes.size());
-    EndLastLineAt(at + encoded.bytes.size());
+    std::memcpy(at, bytes.data(), bytes.size());
+    EndLastLineAt(at + bytes.size());
 }
 
 // Bytes of ASCII written after the text of a line that has one belong to
@@ -314,7 +316,7 @@ void TextLines::MakeRoom(std::size_t needed)
     if (capacity >= kHasText) throw std::length_error("a line of text beyond two billion bytes");
     // A last block that holds nothing but the last line gives way to the new.
     const bool replaces = !blocks_.empty() && blocks_.back().used == 0;
-    if (!replaces) blocks_.reserve(blocks_.size() + 1);
+    if (!replaces) ReserveMore(blocks_, 1);
     Block block{std::make_unique_for_overwrite<char[]>(capacity), capacity, 0,
                 empty() ? 0 : size() - 1};
     PlaceLastLine(block, block.firstLine);

@@ -2,9 +2,10 @@
 
 namespace platform {
 
-// Nothing to tune: Windows gives large pages only to programs that hold the
-// lock-pages privilege, and the memory that a conversion takes is touched
-// once, so that a heap that kept freed blocks for reuse would save no page.
+// Nothing to tune at run time: the Windows programs link a heap of their
+// own (heap_win32.cpp) that keeps freed blocks for reuse and asks for huge
+// pages where Wine runs them on Linux; a program that does not link it
+// keeps the C runtime's heap as it is.
 void PrepareHeapForLargeFiles() {}
 
 }  // namespace platform

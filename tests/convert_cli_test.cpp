@@ -351,9 +351,14 @@ TEST_F(ConvertTest, AWriteThatFailsWhileTheAnswerStreamsLeavesTheFile)
             const ConvertRun run = Convert({File(), u"--threads", threads});
             EXPECT_TRUE(failure.fired()) << label;
             EXPECT_EQ(run.status, kConvertSaveFailed) << label;
-            EXPECT_NE(run.err.find("cannot write " + U8(File()) + ": " + std::strerror(ENOSPC)),
-                      std::string::npos)
-                << label << run.err;
+            // The cause is the failed write's, not that of what came after it.
+            const std::string cause = "cannot write " + U8(File()) + ": ";
+            const std::size_t at = run.err.find(cause);
+            ASSERT_NE(at, std::string::npos) << label << run.err;
+            EXPECT_NE(run.err[at + cause.size()], ';') << "the cause is missing: " << run.err;
+#ifndef _WIN32
+            EXPECT_EQ(run.err.find(std::strerror(ENOSPC), at), at + cause.size()) << run.err;
+#endif
             EXPECT_NE(run.err.find(U8(File()) + " is unchanged"), std::string::npos) << run.err;
             EXPECT_TRUE(ReadBytes(folder.ExchangePath()) == selection) << label;
             EXPECT_EQ(FolderEntries(folder.dir().path()), entriesBefore) << label;

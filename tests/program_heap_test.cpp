@@ -28,8 +28,8 @@ std::vector<std::size_t> SizesAtEverySeam()
 {
     std::vector<std::size_t> sizes{0, 1, 15, 16, 17};
     for (std::size_t edge = 32; edge <= (std::size_t{8} << 20); edge += edge / 4)
-        for (const std::size_t delta : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
-                                        std::size_t{17}, std::size_t{31}})
+        for (const std::size_t delta : {std::size_t{0}, std::size_t{1}, std::size_t{15},
+                                        std::size_t{16}, std::size_t{17}, std::size_t{31}})
             sizes.insert(sizes.end(), {edge - std::min(edge, delta), edge + delta});
     return sizes;
 }
@@ -40,7 +40,8 @@ TEST(ProgramHeap, BlocksOfEverySizeAreAlignedWhollyWritableAndApart)
     for (const std::size_t size : SizesAtEverySeam())
         taken.push_back({static_cast<unsigned char*>(::operator new(size)), size});
     for (std::size_t i = 0; i < taken.size(); ++i) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(taken[i].bytes) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u)
+        EXPECT_EQ(
+            reinterpret_cast<std::uintptr_t>(taken[i].bytes) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u)
             << taken[i].size;
         std::memset(taken[i].bytes, PatternOf(i), taken[i].size);
     }
@@ -75,7 +76,8 @@ TEST(ProgramHeap, BlocksFreedOnAnotherThreadStayWhole)
         }
         maker.join();
         for (std::size_t i = 0; i < kBlocks; ++i) {
-            for (const auto& [block, pattern] : {std::pair{made[i], PatternOf(i)}, std::pair{own[i], PatternOf(i + 1)}})
+            for (const auto& [block, pattern] :
+                 {std::pair{made[i], PatternOf(i)}, std::pair{own[i], PatternOf(i + 1)}})
                 ASSERT_TRUE(std::all_of(block.bytes, block.bytes + block.size,
                                         [pattern](unsigned char b) { return b == pattern; }));
             ::operator delete(made[i].bytes);
@@ -103,17 +105,32 @@ TEST(ProgramHeap, ThreadsThatEndedLeaveTheirBlocksToTheNextOnes)
     EXPECT_LE(everyBlock.size(), 3 * kBlocks);
 }
 
-TEST(ProgramHeap, AFreedLargeBlockServesASimilarRequestButNotAMuchSmallerOne)
+// As an array that grows again to the size of one that was freed.
+TEST(ProgramHeap, AFreedLargeBlockServesARequestOfNearlyItsSizeButNotASmallerOne)
 {
-    constexpr std::size_t kLarge = 24 << 20;
+    constexpr std::size_t kLarge = 23 << 20;
     void* const first = ::operator new(kLarge);
     ::operator delete(first);
     void* const small = ::operator new(kLarge / 3);
     EXPECT_NE(small, first);
-    void* const similar = ::operator new(kLarge - 4096);
+    void* const similar = ::operator new(kLarge - (1 << 20));
     EXPECT_EQ(similar, first);
     ::operator delete(similar);
     ::operator delete(small);
+}
+
+// Larger than the heap's own address space: the C runtime's heap serves it,
+// and delete must hand it back there. A system that cannot commit so much
+// refuses it, which is as good.
+TEST(ProgramHeap, ABlockBeyondTheHeapsRoomComesFromTheRuntimeAndGoesBackThere)
+{
+    constexpr std::size_t kBeyondTheRegion = (std::size_t{4} << 30) + 1;
+    auto* const block = static_cast<unsigned char*>(::operator new(kBeyondTheRegion, std::nothrow));
+    if (block == nullptr) GTEST_SKIP() << "the system refused 4 GiB";
+    block[0] = 1;
+    block[kBeyondTheRegion - 1] = 2;
+    EXPECT_EQ(block[0] + block[kBeyondTheRegion - 1], 3);
+    ::operator delete(block);
 }
 
 TEST(ProgramHeap, ARequestBeyondTheAddressSpaceFailsAsTheStandardSays)

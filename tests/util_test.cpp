@@ -354,9 +354,13 @@ TEST(RealToText, WritesFifteenSignificantDigitsFixedOrScientific)
 // longest text needs.
 TEST(RealToText, TheLongestTextsFitTheRoomThatWritersLeave)
 {
+    // The quicker ways use the room as scratch beyond the text's end: most
+    // for one decimal of fifteen digits and for eight whole digits.
     const double reals[] = {-1.23456789012345e-308,
                             -std::numeric_limits<double>::denorm_min(),
                             -0.000123456789012345,
+                            -12345678901234.5,
+                            -99999999.999,
                             -123456789012345.0,
                             -1.23456789012345e100,
                             -std::numeric_limits<double>::max(),
@@ -595,6 +599,8 @@ TEST(NumberBytes, WriteTheSameTextAsUtf16)
                             -0.0,
                             1.0,
                             -0.25,
+                            -12345678901234.5,
+                            -99999999.999,
                             123.456,
                             0.0001,
                             0.00001,

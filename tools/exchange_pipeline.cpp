@@ -1,6 +1,7 @@
 #include "tools/exchange_pipeline.h"
 
 #include "exchange/threads.h"
+#include "exchange/tool.h"
 #include "exchange/unwritten.h"
 #include "exchange/visit.h"
 #include "format.h"
@@ -65,6 +66,33 @@ std::string Answer(TJGdata& jg, std::string_view input, Output output)
     return platform::EncodeLines(jww::TextLines::InOrder(jg.t_Mem), jg.t_Mem.size(), jg.MojiCode);
 }
 
+// The bytes that the save writes from the buffer as its lines are kept,
+// which must be those of the lines encoded anew.
+std::string Saved(const TJGdata& jg)
+{
+    std::string bytes;
+    jg.t_Mem.WriteTo(jg.t_Mem.size(), jg.MojiCode, [&bytes](std::string_view part) {
+        bytes += part;
+        return true;
+    });
+    return bytes;
+}
+
+// The answer of the polylines' output as the converter writes it: streamed
+// while it is composed.
+std::string Streamed(std::string_view input)
+{
+    TJGdata jg;
+    jg.OpenTempText(input);
+    jg.S_Init();
+    std::string bytes;
+    jww::ComposeAnswerInto(jg, [&bytes](std::string_view part) {
+        bytes += part;
+        return true;
+    });
+    return bytes;
+}
+
 std::vector<std::u16string> Lines(const TJGdata& jg)
 {
     std::vector<std::u16string> lines;
@@ -114,6 +142,9 @@ std::string RoundTripFault(std::string_view input, Output output)
     const std::string firstAnswer = Answer(first, input, output);
     if (std::string fault = StoreFault(first); !fault.empty()) return "after output: " + fault;
     if (firstAnswer != aloneAnswer) return "two threads answer otherwise than one";
+    if (Saved(first) != firstAnswer) return "the buffer saves otherwise than its lines";
+    if (output == Output::EntAllp && Streamed(input) != firstAnswer)
+        return "the streamed answer differs from the buffer's";
 
     TJGdata second;
     const std::string secondAnswer = Answer(second, firstAnswer, output);

@@ -447,24 +447,6 @@ Char* WriteText(Char* out, std::string_view text) noexcept
     return std::copy(text.begin(), text.end(), out);
 }
 
-// "00" to "99", so that two digits go out in one copy from one division.
-template <class Char>
-constexpr auto kDigitPairs = [] {
-    std::array<Char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<Char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<Char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-template <class Char>
-Char* WriteTwoDigitsBackwards(Char* end, uint64_t pair) noexcept
-{
-    std::memcpy(end - 2, &kDigitPairs<Char>[2 * pair], 2 * sizeof(Char));
-    return end - 2;
-}
-
 // The number of decimal digits of n > 0, from its bit width without a loop:
 // 1233 / 4096 is just above log10(2).
 int DigitCount(uint64_t n) noexcept
@@ -473,46 +455,7 @@ int DigitCount(uint64_t n) noexcept
     return static_cast<int>(guess) + (n >= kWholePowersOfTen[guess]);
 }
 
-// n / 10^decimals written so that it ends at `end`: the whole part, at
-// least "0", then a point and exactly `decimals` digits when there are
-// any. Coordinates of a few decimals fit 32 bits, whose divisions by a
-// constant take fewer and cheaper instructions than 64-bit ones.
-template <class Char, class Unsigned>
-void WriteDecimalBackwards(Char* end, Unsigned n, int decimals) noexcept
-{
-    Char* p = end;
-    int left = decimals;
-    for (; left >= 2; left -= 2, n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
-    if (left == 1) {
-        *--p = static_cast<Char>('0' + n % 10);
-        n /= 10;
-    }
-    if (decimals > 0) *--p = Char('.');
-    for (; n >= 100; n /= 100) p = WriteTwoDigitsBackwards(p, n % 100);
-    if (n >= 10)
-        WriteTwoDigitsBackwards(p, n);
-    else
-        p[-1] = static_cast<Char>('0' + n);
-}
-
-// n / 10^decimals for n > 0 at `out` without the trailing zeros of its
-// decimals, nor its point when no decimal is left; returns the end. The
-// length is known beforehand, so the digits go straight to their places,
-// and the zeros are dropped as characters, cheaper than as divisions.
-template <class Char>
-Char* WriteDecimal(Char* out, uint64_t n, int decimals) noexcept
-{
-    const int digits = std::max(DigitCount(n), decimals + 1);
-    Char* const end = out + digits + (decimals > 0);
-    if (n <= std::numeric_limits<uint32_t>::max())
-        WriteDecimalBackwards(end, static_cast<uint32_t>(n), decimals);
-    else
-        WriteDecimalBackwards(end, n, decimals);
-    if (decimals == 0) return end;
-    Char* last = end;
-    while (last[-1] == Char('0')) --last;
-    return last[-1] == Char('.') ? last - 1 : last;
-}
+constexpr uint64_t kEveryByte = 0x01010101'01010101;
 
 // The digits of n < 10^8 as eight ASCII bytes, leading zeros included, the
 // first in the lowest byte: the two halves of four digits, each split into
@@ -526,7 +469,7 @@ uint64_t EightDigits(uint32_t n) noexcept
     const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
     const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F'000F000F;
     const uint64_t digits = tens | (pairs - tens * 10) << 8;
-    return digits + 0x30303030'30303030;
+    return digits + '0' * kEveryByte;
 }
 
 // Four bytes as four UTF-16 characters, the lowest first.
@@ -590,6 +533,52 @@ Char* WriteThousandths(Char* out, uint64_t thousandths) noexcept
     return out + wholeDigits + decimals.length;
 }
 
+// The number of trailing zero digits of the eight ASCII digits of a word,
+// 8 when all are zeros.
+int TrailingZeroDigits(uint64_t digits) noexcept
+{
+    return std::countl_zero(digits ^ '0' * kEveryByte) / 8;
+}
+
+// n / 10^decimals for a number n of exactly 15 digits and 0 to 18 decimals,
+// without the trailing zeros of its decimals, nor its point when none is
+// left; returns the end. The digits are made as two words of seven and
+// eight, stored where the whole part goes, then the decimals stored again
+// one place on, from the words shifted, and the point put between: no loop
+// over digits. What lies beyond the text's end is scratch within the room
+// the writer was given.
+template <class Char>
+Char* WriteFifteenDigits(Char* out, uint64_t n, int decimals) noexcept
+{
+    constexpr uint32_t kLastEight = 100'000'000;
+    const uint64_t high = EightDigits(static_cast<uint32_t>(n / kLastEight));  // '0' and seven
+    const uint64_t first = high >> 8;
+    const uint64_t last = EightDigits(static_cast<uint32_t>(n % kLastEight));
+    const int lastZeros = TrailingZeroDigits(last);
+    const int zeros = lastZeros + (lastZeros == 8 ? TrailingZeroDigits(high) : 0);
+    if (decimals >= kSignificantDigits) {
+        // 0.000ddd: the point and up to three zeros before the digits.
+        StoreBytes(out, 0x30303030'30302E30, 8);
+        Char* const digits = out + 2 + (decimals - kSignificantDigits);
+        StoreBytes(digits, first, 8);
+        StoreBytes(digits + 7, last, 8);
+        return digits + kSignificantDigits - zeros;
+    }
+    StoreBytes(out, first, 8);
+    StoreBytes(out + 7, last, 8);
+    if (decimals == 0) return out + kSignificantDigits;
+    Char* const point = out + kSignificantDigits - decimals;
+    if (decimals <= 8) {
+        StoreBytes(point + 1, last >> 8 * (8 - decimals), 8);
+    } else {
+        StoreBytes(point + 1, first >> 8 * (kSignificantDigits - decimals), 8);
+        StoreBytes(out + 8, last, 8);
+    }
+    *point = Char('.');
+    const int kept = decimals - std::min(zeros, decimals);
+    return kept == 0 ? point : point + 1 + kept;
+}
+
 // Most numbers in drawings have at most three decimals, such as 1234.5:
 // when x x 1000 rounds to a whole number n that converts back to x exactly,
 // n / 1000 is a decimal that reads back as x, and without its trailing
@@ -644,7 +633,7 @@ uint64_t BitAt(const Wide& p, int bit) noexcept
 // rounded digits / 10^k. Returns nullptr when the rounding reaches 10^15,
 // which is written with an exponent.
 template <class Char>
-Char* WriteFifteenDigits(Char* out, double magnitude) noexcept
+Char* WriteRoundedExactly(Char* out, double magnitude) noexcept
 {
     constexpr uint64_t kLeast = kWholePowersOfTen[kSignificantDigits - 1];
     const auto bits = std::bit_cast<uint64_t>(magnitude);
@@ -664,7 +653,17 @@ Char* WriteFifteenDigits(Char* out, double magnitude) noexcept
         digits = kLeast;
         if (--k < 0) return nullptr;
     }
-    return WriteDecimal(out, digits, k);
+    return WriteFifteenDigits(out, digits, k);
+}
+
+// Thousandths of 12 to 15 digits, padded to fifteen with zeros that the
+// writer drops again.
+template <class Char>
+Char* WriteWideThousandths(Char* out, uint64_t n) noexcept
+{
+    const int padding = kSignificantDigits - DigitCount(n);
+    return WriteFifteenDigits(out, n * kWholePowersOfTen[static_cast<std::size_t>(padding)],
+                              3 + padding);
 }
 
 // Writes the text of a magnitude at `out` when it needs no exponent and
@@ -677,8 +676,8 @@ Char* WriteWithoutExponent(Char* out, double magnitude) noexcept
     if (!(magnitude >= 1e-4 && magnitude < 1e15)) return nullptr;
     uint64_t n = 0;
     if (IsThousandths(magnitude, n))
-        return n < kEightDigitThousandths ? WriteThousandths(out, n) : WriteDecimal(out, n, 3);
-    return WriteFifteenDigits(out, magnitude);
+        return n < kEightDigitThousandths ? WriteThousandths(out, n) : WriteWideThousandths(out, n);
+    return WriteRoundedExactly(out, magnitude);
 }
 
 template <class Char>
@@ -728,7 +727,7 @@ template <class Char>
     return WriteScientific(out, d);
 }
 
-template <bool kShortDecimals, class Char>
+template <bool kQuickWays, class Char>
 Char* WriteReal(Char* out, double x) noexcept
 {
     if (x == 0.0) {
@@ -741,7 +740,7 @@ Char* WriteReal(Char* out, double x) noexcept
     out += std::signbit(x);
     const double magnitude = std::fabs(x);
     if (std::isinf(magnitude)) return WriteText(out, "INF");
-    if constexpr (kShortDecimals)
+    if constexpr (kQuickWays)
         if (Char* const end = WriteWithoutExponent(out, magnitude)) return end;
     return WriteRounded(out, magnitude);
 }

@@ -52,6 +52,7 @@ void AppendRealText(std::u16string& out, double x);
 // characters, all of which it may use; returns the end of the text.
 char16_t* WriteRealText(char16_t* out, double x) noexcept;
 char* WriteRealText(char* out, double x) noexcept;
-// WriteRealText by rounding the exact value, which WriteRealText falls back
-// on for all but short decimals; tests hold the two alike.
+// WriteRealText the general way alone, from the shortest text of the value,
+// which WriteRealText takes only for texts with an exponent and at the edges
+// of the range without one; tests hold the two alike.
 char* WriteRoundedRealText(char* out, double x) noexcept;
