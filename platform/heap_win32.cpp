@@ -25,8 +25,10 @@ namespace {
 // Every block starts with its whole size, header included, so that delete
 // finds its list; 16 bytes keep the payload aligned as operator new must.
 constexpr std::size_t kHeader = 16;
+// Sizes of 16 to 256 bytes in steps of 16, then four steps a doubling:
+// a block wastes at most a fifth of itself, and a freed one serves every
+// later request of its class at once. Blocks up to 32 KiB are a thread's.
 constexpr std::size_t kLargestSmall = 32 << 10;
-// Sizes of 16 to 256 bytes in steps of 16, then four steps a doubling.
 constexpr std::size_t kSmallClasses = 44;
 constexpr std::size_t kThreadChunk = 256 << 10;
 // Most a thread keeps of one class before it hands the list back.
@@ -37,19 +39,34 @@ constexpr std::size_t kCommitStep = 8 << 20;
 // Address space only: pages are committed as the heap grows.
 constexpr std::size_t kReserve = std::size_t{4} << 30;
 
-std::size_t ClassOf(std::size_t whole)
+constexpr std::size_t ClassOf(std::size_t whole)
 {
     if (whole <= 256) return (whole - 1) / 16;
     const auto shift = static_cast<unsigned>(std::bit_width(whole - 1)) - 3;
     return 12 + (shift - 6) * 4 + ((whole - 1) >> shift);
 }
 
-std::size_t ClassSize(std::size_t sizeClass)
+constexpr std::size_t ClassSize(std::size_t sizeClass)
 {
     if (sizeClass < 16) return (sizeClass + 1) * 16;
     const std::size_t step = sizeClass - 16;
     return (step % 4 + 5) << (step / 4 + 6);
 }
+
+constexpr std::size_t WholeOf(std::size_t size)
+{
+    return (size + kHeader + 15) & ~std::size_t{15};
+}
+
+constexpr std::size_t kClasses = ClassOf(WholeOf(kReserve)) + 1;
+
+// The largest class that a block of `whole` bytes holds.
+constexpr std::size_t ClassBelow(std::size_t whole)
+{
+    const std::size_t sizeClass = ClassOf(whole);
+    return ClassSize(sizeClass) == whole ? sizeClass : sizeClass - 1;
+}
+static_assert(ClassOf(kLargestSmall) + 1 == kSmallClasses);
 
 struct Block {
     std::size_t whole;
@@ -141,7 +158,7 @@ public:
     void* Allocate(std::size_t size)
     {
         if (size > kReserve) return nullptr;
-        const std::size_t whole = (size + kHeader + 15) & ~std::size_t{15};
+        const std::size_t whole = WholeOf(size);
         Block* const block = whole <= kLargestSmall ? TakeSmall(ClassOf(whole)) : TakeLarge(whole);
         return block == nullptr ? nullptr : Payload(block);
     }
@@ -153,9 +170,10 @@ public:
     {
         Block* const block = BlockOf(payload);
         if (block->whole <= kLargestSmall) return GiveSmall(block);
+        Block*& freed = large_[ClassBelow(block->whole)];
         AcquireSRWLockExclusive(&lock_);
-        block->next = large_;
-        large_ = block;
+        block->next = freed;
+        freed = block;
         ReleaseSRWLockExclusive(&lock_);
     }
 
@@ -262,27 +280,52 @@ private:
         sharedBytes_[sizeClass].store(shared_[sizeClass].bytes, std::memory_order_relaxed);
     }
 
-    // The smallest freed large block that fits without wasting half of
-    // itself, or fresh memory.
+    // A freed large block keeps its size and waits in the list of the
+    // largest class that it holds. A request takes one from the class just
+    // below its own that fits, or any from the next ones, up to twice its
+    // size; else fresh memory. No call walks a long list.
     Block* TakeLarge(std::size_t whole)
     {
         if (!Started()) return nullptr;
+        const std::size_t sizeClass = ClassOf(whole);
         AcquireSRWLockExclusive(&lock_);
-        Block** best = nullptr;
-        for (Block** at = &large_; *at != nullptr; at = &(*at)->next) {
-            const std::size_t size = (*at)->whole;
-            if (size >= whole && size / 2 <= whole && (best == nullptr || size < (*best)->whole))
-                best = at;
-        }
-        Block* block = nullptr;
-        if (best != nullptr) {
-            block = *best;
-            *best = block->next;
-        } else if (char* memory = Carve(whole)) {
-            block = reinterpret_cast<Block*>(memory);
-            block->whole = whole;
-        }
+        Block* block = TakeFreedFitting(large_[sizeClass - 1], whole);
+        if (block == nullptr) block = TakeFreedFrom(sizeClass);
+        if (block == nullptr) block = CarveBlock(whole);
         ReleaseSRWLockExclusive(&lock_);
+        return block;
+    }
+
+    // The lock is held, here and below.
+    static Block* TakeFreedFitting(Block*& list, std::size_t whole)
+    {
+        constexpr int kLooks = 8;
+        Block** at = &list;
+        for (int look = 0; *at != nullptr && look < kLooks; ++look, at = &(*at)->next) {
+            if ((*at)->whole < whole) continue;
+            Block* const block = *at;
+            *at = block->next;
+            return block;
+        }
+        return nullptr;
+    }
+
+    Block* TakeFreedFrom(std::size_t sizeClass)
+    {
+        constexpr std::size_t kClassesUpToTwice = 4;
+        for (std::size_t c = sizeClass; c < sizeClass + kClassesUpToTwice && c < kClasses; ++c) {
+            if (Block* const block = large_[c]) {
+                large_[c] = block->next;
+                return block;
+            }
+        }
+        return nullptr;
+    }
+
+    Block* CarveBlock(std::size_t whole)
+    {
+        auto* const block = reinterpret_cast<Block*>(Carve(whole));
+        if (block != nullptr) block->whole = whole;
         return block;
     }
 
@@ -326,7 +369,7 @@ private:
     char* committed_ = nullptr;
     FreeList shared_[kSmallClasses];
     std::atomic<std::size_t> sharedBytes_[kSmallClasses] = {};
-    Block* large_ = nullptr;
+    Block* large_[kClasses] = {};
     ThreadCache* spareCaches_ = nullptr;
 };
 

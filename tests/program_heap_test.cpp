@@ -105,14 +105,15 @@ TEST(ProgramHeap, ThreadsThatEndedLeaveTheirBlocksToTheNextOnes)
     EXPECT_LE(everyBlock.size(), 3 * kBlocks);
 }
 
-TEST(ProgramHeap, AFreedLargeBlockServesASimilarRequestButNotAMuchSmallerOne)
+// As an array that grows again to the size of one that was freed.
+TEST(ProgramHeap, AFreedLargeBlockServesARequestOfNearlyItsSizeButNotASmallerOne)
 {
-    constexpr std::size_t kLarge = 24 << 20;
+    constexpr std::size_t kLarge = 23 << 20;
     void* const first = ::operator new(kLarge);
     ::operator delete(first);
     void* const small = ::operator new(kLarge / 3);
     EXPECT_NE(small, first);
-    void* const similar = ::operator new(kLarge - 4096);
+    void* const similar = ::operator new(kLarge - (1 << 20));
     EXPECT_EQ(similar, first);
     ::operator delete(similar);
     ::operator delete(small);
