@@ -26,9 +26,9 @@ struct ParallelTuning {
 // so that the smallest input of a test or a fuzzer takes the path of a
 // large one.
 #ifdef JWW_SMALL_PARALLEL_WORK
-inline constexpr ParallelTuning kDefaultTuning{1, 2, 0.6, 0.55};
+inline constexpr ParallelTuning kDefaultTuning{1, 2, 0.56, 0.55};
 #else
-inline constexpr ParallelTuning kDefaultTuning{std::size_t{1} << 20, 20000, 0.6, 0.55};
+inline constexpr ParallelTuning kDefaultTuning{std::size_t{1} << 20, 20000, 0.56, 0.55};
 #endif
 
 ParallelTuning Tuning();
