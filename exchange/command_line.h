@@ -34,8 +34,9 @@ public:
         return *this;
     }
 
-    // A value glued to the word, without a blank, as attribute lines carry
-    // it ("lc5", "lgA", "cn\"$font").
+    // Values glued to the word, without a blank, as attribute lines carry
+    // them: a number ("lc5"), a hexadecimal digit ("lgA"), a text
+    // ("cn\"$font").
     CommandLine& GluedInt(int32_t v)
     {
         lines_.WrittenTo(WriteIntText(lines_.Room(kLongestNumberText), v));

@@ -8,15 +8,26 @@ namespace jww {
 
 namespace {
 
-bool Fits(const LineForm& form, const TokenList& tokens)
+// A keyword is ASCII, and so is a byte that is equal to one of its
+// characters.
+template <class Char>
+bool StartsWith(std::basic_string_view<Char> word, std::u16string_view keyword)
+{
+    return word.size() >= keyword.size() &&
+           std::equal(keyword.begin(), keyword.end(), word.begin(),
+                      [](char16_t k, Char c) { return static_cast<char16_t>(c) == k; });
+}
+
+template <class Char>
+bool Fits(const LineForm& form, const BasicTokenList<Char>& tokens)
 {
     if (tokens.size() < form.minCount || tokens.size() > form.maxCount) return false;
-    const std::u16string_view keyword = tokens[0];
+    const std::basic_string_view<Char> keyword = tokens[0];
     switch (form.match) {
         case Match::Exact:
-            return keyword == form.keyword;
+            return keyword.size() == form.keyword.size() && StartsWith(keyword, form.keyword);
         case Match::Prefix:
-            return keyword.starts_with(form.keyword);
+            return StartsWith(keyword, form.keyword);
         case Match::Any:
             return true;
     }
@@ -97,7 +108,8 @@ constexpr auto kFormsOfPair = [] {
 
 }  // namespace
 
-const LineForm* FormOf(const TokenList& tokens)
+template <class Char>
+const LineForm* FormOf(const BasicTokenList<Char>& tokens)
 {
     if (tokens.size() == 0) return nullptr;
     const Bucket& candidates = kBuckets.bucket[kBuckets.byPair[AsciiPair(tokens[0])]];
@@ -106,6 +118,9 @@ const LineForm* FormOf(const TokenList& tokens)
             return &form;
     return nullptr;
 }
+
+template const LineForm* FormOf(const TokenList& tokens);
+template const LineForm* FormOf(const ByteTokenList& tokens);
 
 PairForms FormsOfPair(std::size_t pair)
 {

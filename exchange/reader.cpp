@@ -20,6 +20,7 @@
 #include "lane_bits.h"
 #include "line_forms.h"
 #include "parallel.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "tokenizer.h"
@@ -69,14 +70,36 @@ SolidCorners FourCornerSolid(Corner p1, Corner p2, Corner p3, Corner p4)
 }
 
 // Value of one hexadecimal digit; anything else is 0.
-int32_t HexDigit(std::u16string_view text, std::size_t at)
+template <class Char>
+int32_t HexDigit(std::basic_string_view<Char> text, std::size_t at)
 {
     if (at >= text.size()) return 0;
-    const char16_t c = text[at];
+    const auto c = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(text[at]));
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     return 0;
+}
+
+// A token as the store's text; the bytes of a token are ASCII.
+template <class Char>
+std::u16string Widened(std::basic_string_view<Char> token)
+{
+    std::u16string text(token.size(), u'\0');
+    std::transform(token.begin(), token.end(), text.begin(), [](Char c) {
+        return static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(c));
+    });
+    return text;
+}
+
+// Where `word`, of ASCII, first stands in `text`; npos when nowhere.
+template <class Char>
+std::size_t FindWord(std::basic_string_view<Char> text, std::u16string_view word)
+{
+    const auto at = std::search(text.begin(), text.end(), word.begin(), word.end(),
+                                [](Char c, char16_t w) { return static_cast<char16_t>(c) == w; });
+    return at == text.end() ? std::u16string_view::npos
+                            : static_cast<std::size_t>(at - text.begin());
 }
 
 // ---- Room for a file's entities
@@ -195,6 +218,23 @@ bool HoldsByte(std::string_view bytes, char c)
     std::uint64_t any = found(bytes.size() - kStep);
     for (std::size_t at = 0; at + kStep <= bytes.size(); at += kStep) any |= found(at);
     return any != 0;
+}
+
+// Whether every byte of `bytes` is ASCII, sixteen a step and the last
+// sixteen again: asked of every line that the byte reader reads.
+bool IsAscii(std::string_view bytes)
+{
+    constexpr std::size_t kStep = sizeof(lanes::Bytes);
+    if (bytes.size() < kStep)
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; });
+    const auto high = [&](std::size_t at) {
+        lanes::Bytes block;
+        std::memcpy(&block, bytes.data() + at, sizeof block);
+        return block;
+    };
+    lanes::Bytes any = high(bytes.size() - kStep);
+    for (std::size_t at = 0; at + kStep <= bytes.size(); at += kStep) any |= high(at);
+    return lanes::BitsOf(any >= 0x80) == 0;
 }
 
 // One bit for each byte of the 64 at `p` that is an LF, the first byte's
@@ -484,25 +524,46 @@ struct PartPlace {
         firstCount{};  // the reading store's count where the part begins
 };
 
+// kStateOnly changes only the reader's state and the settings, as the line
+// would, and adds no entity: where a second thread begins to read a later
+// part of the file.
+enum class ReadMode { kWhole, kStateOnly };
+
+// The scratch storage of a reader, kept from line to line: the tokens of a
+// line of ASCII, read as its bytes, and of any other line, decoded.
+struct ReadRoom {
+    ByteTokenList bytes;
+    TokenList units;
+    std::u16string decoded;
+};
+
 }  // namespace
 
+// A line read as its bytes (Char char) or as UTF-16 text (char16_t).
+template <class Char>
 class TJGdata::LineReader {
 public:
+    using Mode = ReadMode;
+    using View = std::basic_string_view<Char>;
+    using Tokens = BasicTokenList<Char>;
     // Applies the line at the start of `text`, which ends before its first CR
     // or LF, and returns its length; `tokens` is scratch storage kept from
     // line to line.
-    // kStateOnly changes only the reader's state and the settings, as the
-    // line would, and adds no entity: where a second thread begins to read a
-    // later part of the file.
-    enum class Mode { kWhole, kStateOnly };
-    static std::size_t ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens,
-                                 Mode mode, const PartPlace* place);
+    static std::size_t ParseLine(TJGdata& jg, View text, Tokens& tokens, Mode mode,
+                                 const PartPlace* place);
     // Applies every line of a slice of whole lines.
-    static void ParseSlice(TJGdata& jg, std::u16string_view slice, TokenList& tokens, Mode mode,
+    static void ParseSlice(TJGdata& jg, View slice, Tokens& tokens, Mode mode,
                            const PartPlace* place);
+    // Applies every line of `text`, a file in UTF-8 or the ANSI code page
+    // after its mark, from `begin`, a line's start, on: a line of ASCII as
+    // its own bytes, where the encoding keeps ASCII as it is, and any other
+    // decoded, its losses counted from the start of `text`. Of the byte
+    // reader.
+    static void ParseText(TJGdata& jg, std::string_view text, bool utf8, std::size_t begin,
+                          Mode mode, const PartPlace* place, ReadRoom& room);
 
 private:
-    LineReader(TJGdata& jg, const TokenList& tokens, Mode mode, const PartPlace* place)
+    LineReader(TJGdata& jg, const Tokens& tokens, Mode mode, const PartPlace* place)
         : jg_(jg), t_(tokens), n_(tokens.size()), mode_(mode), place_(place)
     {
     }
@@ -523,7 +584,7 @@ private:
     // beyond the double range, so that one bad value does not end the load.
     int32_t Int(int32_t k) const { return TextToInt(t_[k]); }
     double Real(int32_t k) const { return RealOf(t_[k]); }
-    static double RealOf(std::u16string_view text);
+    static double RealOf(View text);
     // The reals of fields first, first + 1, ... into `targets`.
     void Reals(int32_t first, std::initializer_list<double*> targets) const;
     Corner CornerAt(int32_t k) const { return {Real(k), Real(k + 1)}; }
@@ -575,7 +636,7 @@ private:
 
     void FillText(TJwwEntText& text, int32_t code)
     {
-        jg_.FillText(text, code, Real(1), Real(2), Real(3), Real(4), std::u16string(t_[5]));
+        jg_.FillText(text, code, Real(1), Real(2), Real(3), Real(4), Widened(t_[5]));
     }
     void FillSegment(TJwwEntLine& line, int32_t crvNo);
     void AppendSolid(const SolidCorners& corners);
@@ -585,14 +646,15 @@ private:
     void EntityDone();
 
     TJGdata& jg_;
-    const TokenList& t_;
+    const Tokens& t_;
     const int32_t n_;
     const Mode mode_;
-    const PartPlace* place_;    // nullptr: the whole file, into the store's arrays
-    std::u16string_view rest_;  // token 0 after the matched keyword
+    const PartPlace* place_;  // nullptr: the whole file, into the store's arrays
+    View rest_;               // token 0 after the matched keyword
 };
 
-const TJGdata::LineReader::Read TJGdata::LineReader::kReads[] = {
+template <class Char>
+const typename TJGdata::LineReader<Char>::Read TJGdata::LineReader<Char>::kReads[] = {
     &LineReader::ZumenFileName, &LineReader::AxisAngle,
     &LineReader::GroupScales,   &LineReader::DrawingSize,
     &LineReader::TextSizeReals, &LineReader::TextSizeColours,
@@ -613,7 +675,8 @@ const TJGdata::LineReader::Read TJGdata::LineReader::kReads[] = {
     &LineReader::SolidE,        &LineReader::SolidO,
     &LineReader::SolidG,        &LineReader::Segment,
 };
-void TJGdata::LineReader::Apply()
+template <class Char>
+void TJGdata::LineReader<Char>::Apply()
 {
     static_assert(std::size(kReads) == jww::kLineReads, "a reader for every jww::LineRead");
     const jww::LineForm* form = jww::FormOf(t_);
@@ -625,8 +688,9 @@ void TJGdata::LineReader::Apply()
         (this->*kReads[static_cast<std::size_t>(form->read)])(form->arg);
 }
 
+template <class Char>
 template <class Record>
-Record& TJGdata::LineReader::Append(int32_t yn, int32_t& count, std::vector<Record>& array)
+Record& TJGdata::LineReader<Char>::Append(int32_t yn, int32_t& count, std::vector<Record>& array)
 {
     if (place_ == nullptr) return jg_.AppendEntity(yn, count, array);
     const auto kind = static_cast<std::size_t>(yn);
@@ -640,12 +704,14 @@ Record& TJGdata::LineReader::Append(int32_t yn, int32_t& count, std::vector<Reco
     return record;
 }
 
-void TJGdata::LineReader::Reals(int32_t first, std::initializer_list<double*> targets) const
+template <class Char>
+void TJGdata::LineReader<Char>::Reals(int32_t first, std::initializer_list<double*> targets) const
 {
     for (double* target : targets) *target = Real(first++);
 }
 
-double TJGdata::LineReader::RealOf(std::u16string_view text)
+template <class Char>
+double TJGdata::LineReader<Char>::RealOf(View text)
 {
     try {
         return TextToReal(text);
@@ -656,39 +722,45 @@ double TJGdata::LineReader::RealOf(std::u16string_view text)
 
 // The rest of token 0 and every later token, joined by single blanks: names
 // keep their words even when the host did not quote them.
-std::u16string TJGdata::LineReader::GluedName() const
+template <class Char>
+std::u16string TJGdata::LineReader<Char>::GluedName() const
 {
-    std::u16string name(rest_);
+    std::u16string name = Widened(rest_);
     for (int32_t k = 1; k < n_; ++k) {
         name += u' ';
-        name += t_[k];
+        name += Widened(t_[k]);
     }
     return name;
 }
 
 // ---- Header lines ----------------------------------------------------------------
 
-void TJGdata::LineReader::ZumenFileName(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::ZumenFileName(int32_t)
 {
-    jg_.ZumenFile = rest_;
+    jg_.ZumenFile = Widened(rest_);
 }
 
-void TJGdata::LineReader::AxisAngle(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::AxisAngle(int32_t)
 {
     jg_.Jikukaku = Real(1);
 }
 
-void TJGdata::LineReader::GroupScales(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::GroupScales(int32_t)
 {
     for (int32_t j = 0; j < 16; ++j) jg_.LGrpScale[static_cast<std::size_t>(j)] = Real(j + 1);
 }
 
-void TJGdata::LineReader::DrawingSize(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::DrawingSize(int32_t)
 {
     Reals(1, {&jg_.ZumenXsize, &jg_.ZumenYsize});
 }
 
-void TJGdata::LineReader::TextSizeReals(int32_t field)
+template <class Char>
+void TJGdata::LineReader<Char>::TextSizeReals(int32_t field)
 {
     static constexpr double TJwwMojisyu::*kFields[] = {&TJwwMojisyu::w, &TJwwMojisyu::h,
                                                        &TJwwMojisyu::d};
@@ -696,23 +768,27 @@ void TJGdata::LineReader::TextSizeReals(int32_t field)
         jg_.Mojisyu[static_cast<std::size_t>(k) - 1].*kFields[field] = Real(k);
 }
 
-void TJGdata::LineReader::TextSizeColours(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::TextSizeColours(int32_t)
 {
     for (int32_t k = 1; k <= 10; ++k) jg_.Mojisyu[static_cast<std::size_t>(k) - 1].col = Int(k);
 }
 
-void TJGdata::LineReader::DrawingScale(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::DrawingScale(int32_t)
 {
     jg_.Zusun = true;
 }
 
-void TJGdata::LineReader::Area(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Area(int32_t)
 {
     Reals(1, {&jg_.AreaX1, &jg_.AreaY1, &jg_.AreaX2, &jg_.AreaY2});
 }
 
 // Values beyond the table are ignored.
-void TJGdata::LineReader::RgbTable(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::RgbTable(int32_t)
 {
     const std::size_t values = std::min(static_cast<std::size_t>(n_) - 1, kRgbValues);
     for (std::size_t j = 0; j < values; ++j) jg_.RGB[j] = Int(static_cast<int32_t>(j) + 1);
@@ -720,23 +796,26 @@ void TJGdata::LineReader::RgbTable(int32_t)
 
 // The append interface may have selected a group or layer outside the
 // tables; such a name has nowhere to go and is ignored.
-void TJGdata::LineReader::GroupName(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::GroupName(int32_t)
 {
     if (IsLayerNumber(jg_.w_LGrp)) jg_.LGrpName[static_cast<std::size_t>(jg_.w_LGrp)] = GluedName();
 }
 
-void TJGdata::LineReader::LayerName(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::LayerName(int32_t)
 {
     if (IsLayerNumber(jg_.w_LGrp) && IsLayerNumber(jg_.w_Lay))
         jg_.LayName[LayerIndex(jg_.w_LGrp, jg_.w_Lay)] = GluedName();
 }
 
-void TJGdata::LineReader::IndexedPoint(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::IndexedPoint(int32_t)
 {
     std::size_t numberEnd = rest_.size();
     int32_t status = 0;
     for (std::size_t s = 0; s < keyword::kIndexedPointSuffixes.size(); ++s) {
-        const std::size_t at = rest_.find(keyword::kIndexedPointSuffixes[s]);
+        const std::size_t at = FindWord(rest_, keyword::kIndexedPointSuffixes[s]);
         if (at == std::u16string_view::npos) continue;
         numberEnd = at;
         status = static_cast<int32_t>(s) + 1;
@@ -762,7 +841,8 @@ void TakeFirst(bool& flag, T& current, const T& value)
 
 }  // namespace
 
-void TJGdata::LineReader::LayerGroup(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::LayerGroup(int32_t)
 {
     const int32_t v = HexDigit(rest_, 0);
     jg_.w_LGrp = v;
@@ -771,7 +851,8 @@ void TJGdata::LineReader::LayerGroup(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::Layer(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Layer(int32_t)
 {
     const int32_t v = HexDigit(rest_, 0);
     jg_.w_Lay = v;
@@ -780,7 +861,8 @@ void TJGdata::LineReader::Layer(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::PenColour(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::PenColour(int32_t)
 {
     const int32_t v = TextToInt(rest_);
     jg_.w_Col = v;
@@ -789,7 +871,8 @@ void TJGdata::LineReader::PenColour(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::LineType(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::LineType(int32_t)
 {
     const int32_t v = TextToInt(rest_);
     jg_.w_Ltp = v;
@@ -797,7 +880,8 @@ void TJGdata::LineReader::LineType(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::LineWidth(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::LineWidth(int32_t)
 {
     const int32_t v = TextToInt(rest_);
     jg_.w_Wid = v;
@@ -806,16 +890,18 @@ void TJGdata::LineReader::LineWidth(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::Font(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Font(int32_t)
 {
-    jg_.w_Font = rest_;
-    if (jg_.CurFont.empty()) jg_.CurFont = rest_;
+    jg_.w_Font = Widened(rest_);
+    if (jg_.CurFont.empty()) jg_.CurFont = jg_.w_Font;
     jg_.w_CrvFl = false;
 }
 
 // Only the free size (kind 0) carries its own width, height, d value and
 // colour; a free-size line without all four keeps the previous ones.
-void TJGdata::LineReader::TextSize(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::TextSize(int32_t)
 {
     const int32_t v = TextToInt(rest_);
     const bool freeSize = v == 0 && n_ >= 5;
@@ -839,38 +925,44 @@ void TJGdata::LineReader::TextSize(int32_t)
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::TextCc(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::TextCc(int32_t)
 {
     const int32_t v = TextToInt(rest_.substr(0, 1));
     jg_.w_Mbs = (v >= 0 && v <= 8) ? v : 0;
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::AttributeBit(int32_t bit)
+template <class Char>
+void TJGdata::LineReader<Char>::AttributeBit(int32_t bit)
 {
     jg_.w_Attr |= bit;
 }
 
-void TJGdata::LineReader::PointColour(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::PointColour(int32_t)
 {
     jg_.w_PtCol = TextToInt(rest_);
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::PolylineStart(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::PolylineStart(int32_t)
 {
     ++jg_.w_CrvNo;
     jg_.w_CrvFl = true;
     jg_.w_DimFl = false;
 }
 
-void TJGdata::LineReader::DimensionStart(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::DimensionStart(int32_t)
 {
     jg_.w_DimFl = true;
     jg_.w_CrvFl = false;
 }
 
-void TJGdata::LineReader::ModesEnd(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::ModesEnd(int32_t)
 {
     jg_.w_CrvFl = false;
     jg_.w_DimFl = false;
@@ -878,11 +970,12 @@ void TJGdata::LineReader::ModesEnd(int32_t)
 
 // The number may be followed by a status suffix, which says nothing more
 // about the tie and is skipped.
-void TJGdata::LineReader::IndexedPointTie(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::IndexedPointTie(int32_t)
 {
     std::size_t numberEnd = rest_.size();
     for (const std::u16string_view suffix : std::span(keyword::kIndexedPointSuffixes).subspan(1)) {
-        const std::size_t at = rest_.find(suffix);
+        const std::size_t at = FindWord(rest_, suffix);
         if (at != std::u16string_view::npos) numberEnd = at;
     }
     jg_.w_IPNo = TextToInt(rest_.substr(0, numberEnd));
@@ -890,7 +983,8 @@ void TJGdata::LineReader::IndexedPointTie(int32_t)
 
 // ---- Entity lines ----------------------------------------------------------------
 
-void TJGdata::LineReader::EntityDone()
+template <class Char>
+void TJGdata::LineReader<Char>::EntityDone()
 {
     jg_.w_Attr = 0;
     jg_.w_IPNo = 0;
@@ -898,14 +992,16 @@ void TJGdata::LineReader::EntityDone()
     jg_.w_DimFl = false;
 }
 
-void TJGdata::LineReader::Circle(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Circle(int32_t)
 {
     TJwwEntCircle& circle = Append(jww::kKindCircle, jg_.EntCircN, jg_.EntCirc);
     Reals(1, {&circle.cx, &circle.cy, &circle.cr});
     EntityDone();
 }
 
-void TJGdata::LineReader::Arc(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Arc(int32_t)
 {
     TJwwEntArc& arc = Append(jww::kKindArc, jg_.EntArcN, jg_.EntArc);
     Reals(1, {&arc.cx, &arc.cy, &arc.cr, &arc.sa, &arc.ea, &arc.he, &arc.ka});
@@ -914,7 +1010,8 @@ void TJGdata::LineReader::Arc(int32_t)
 
 // In dimension mode a "cs" line is the dimension's text, joined to the
 // dimension line read before it.
-void TJGdata::LineReader::Text(int32_t code)
+template <class Char>
+void TJGdata::LineReader<Char>::Text(int32_t code)
 {
     if (code == kDimensionTextCode && jg_.w_DimFl) {
         TJwwEntDim& dim = Append(jww::kKindDim, jg_.EntDimN, jg_.EntDim);
@@ -928,7 +1025,8 @@ void TJGdata::LineReader::Text(int32_t code)
     EntityDone();
 }
 
-void TJGdata::LineReader::Point(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Point(int32_t)
 {
     TJwwEntPnt& point = Append(jww::kKindPoint, jg_.EntPntN, jg_.EntPnt);
     point.att.Col = jg_.w_PtCol;
@@ -936,7 +1034,8 @@ void TJGdata::LineReader::Point(int32_t)
     EntityDone();
 }
 
-void TJGdata::LineReader::Mark(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Mark(int32_t)
 {
     TJwwEntMark& mark = Append(jww::kKindMark, jg_.EntMarkN, jg_.EntMark);
     mark.att.Col = jg_.w_PtCol;
@@ -945,15 +1044,17 @@ void TJGdata::LineReader::Mark(int32_t)
     EntityDone();
 }
 
-void TJGdata::LineReader::Block(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Block(int32_t)
 {
     TJwwEntBlk& block = Append(jww::kKindBlock, jg_.EntBlkN, jg_.EntBlk);
     Reals(1, {&block.px, &block.py});
-    block.nam = t_[3];
+    block.nam = Widened(t_[3]);
     EntityDone();
 }
 
-void TJGdata::LineReader::Solid(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Solid(int32_t)
 {
     const Corner p1 = CornerAt(1), p2 = CornerAt(3);
     if (n_ == 5)
@@ -965,7 +1066,8 @@ void TJGdata::LineReader::Solid(int32_t)
     EntityDone();
 }
 
-void TJGdata::LineReader::AppendSolid(const SolidCorners& c)
+template <class Char>
+void TJGdata::LineReader<Char>::AppendSolid(const SolidCorners& c)
 {
     const auto& p = c.at;
     if (c.count == 2) {
@@ -985,9 +1087,10 @@ void TJGdata::LineReader::AppendSolid(const SolidCorners& c)
     }
 }
 
+template <class Char>
 template <class Record>
-Record& TJGdata::LineReader::AppendCircularSolid(int32_t kind, int32_t& count,
-                                                 std::vector<Record>& array)
+Record& TJGdata::LineReader<Char>::AppendCircularSolid(int32_t kind, int32_t& count,
+                                                       std::vector<Record>& array)
 {
     Record& solid = Append(kind, count, array);
     solid.Color = jg_.w_SlCol;
@@ -995,25 +1098,29 @@ Record& TJGdata::LineReader::AppendCircularSolid(int32_t kind, int32_t& count,
     return solid;
 }
 
-void TJGdata::LineReader::SolidC(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::SolidC(int32_t)
 {
     AppendCircularSolid(jww::kKindSolidC, jg_.EntSldCN, jg_.EntSldC).fl = Int(8);
     EntityDone();
 }
 
-void TJGdata::LineReader::SolidE(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::SolidE(int32_t)
 {
     AppendCircularSolid(jww::kKindSolidE, jg_.EntSldEN, jg_.EntSldE).fl = Int(8);
     EntityDone();
 }
 
-void TJGdata::LineReader::SolidO(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::SolidO(int32_t)
 {
     AppendCircularSolid(jww::kKindSolidO, jg_.EntSldON, jg_.EntSldO).ri = Real(8);
     EntityDone();
 }
 
-void TJGdata::LineReader::SolidG(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::SolidG(int32_t)
 {
     AppendCircularSolid(jww::kKindSolidG, jg_.EntSldGN, jg_.EntSldG).ri = Real(8);
     EntityDone();
@@ -1022,7 +1129,8 @@ void TJGdata::LineReader::SolidG(int32_t)
 // Any line of four tokens is a segment, its keyword (if any) read as 0. In
 // dimension mode it is the dimension's line and waits for its text; in
 // polyline mode it joins the open polyline. Neither mode ends here.
-void TJGdata::LineReader::Segment(int32_t)
+template <class Char>
+void TJGdata::LineReader<Char>::Segment(int32_t)
 {
     if (jg_.w_DimFl) {
         jg_.GetWorkAttr(jg_.EntSunLine.att);
@@ -1035,7 +1143,8 @@ void TJGdata::LineReader::Segment(int32_t)
     jg_.w_IPNo = 0;
 }
 
-void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
+template <class Char>
+void TJGdata::LineReader<Char>::FillSegment(TJwwEntLine& line, int32_t crvNo)
 {
     line.CrvNo = crvNo;
     Reals(0, {&line.x1, &line.y1, &line.x2, &line.y2});
@@ -1043,20 +1152,48 @@ void TJGdata::LineReader::FillSegment(TJwwEntLine& line, int32_t crvNo)
 
 // ---- Loading ---------------------------------------------------------------------
 
-std::size_t TJGdata::LineReader::ParseLine(TJGdata& jg, std::u16string_view text, TokenList& tokens,
-                                           Mode mode, const PartPlace* place)
+template <class Char>
+std::size_t TJGdata::LineReader<Char>::ParseLine(TJGdata& jg, View text, Tokens& tokens, Mode mode,
+                                                 const PartPlace* place)
 {
     const std::size_t length = tokens.Split(text);
     if (tokens.size() > 0) LineReader(jg, tokens, mode, place).Apply();
     return length;
 }
 
-void TJGdata::LineReader::ParseSlice(TJGdata& jg, std::u16string_view slice, TokenList& tokens,
-                                     Mode mode, const PartPlace* place)
+template <class Char>
+void TJGdata::LineReader<Char>::ParseSlice(TJGdata& jg, View slice, Tokens& tokens, Mode mode,
+                                           const PartPlace* place)
 {
     for (std::size_t at = 0; at < slice.size();)
         at = platform::NextLineStart(slice,
                                      at + ParseLine(jg, slice.substr(at), tokens, mode, place));
+}
+
+template <class Char>
+void TJGdata::LineReader<Char>::ParseText(TJGdata& jg, std::string_view text, bool utf8,
+                                          std::size_t begin, Mode mode, const PartPlace* place,
+                                          ReadRoom& room)
+{
+    static_assert(std::is_same_v<Char, char>, "of the byte reader");
+    if (!utf8 && !platform::AnsiCodePageKeepsAscii()) {
+        platform::DecodeTextPart(text, utf8, begin, [&](std::u16string_view slice) {
+            LineReader<char16_t>::ParseSlice(jg, slice, room.units, mode, place);
+        });
+        return;
+    }
+    for (std::size_t at = begin; at < text.size();) {
+        const std::size_t end = at + room.bytes.Split(text.substr(at));
+        if (IsAscii(text.substr(at, end - at))) {
+            if (room.bytes.size() > 0) LineReader<char>(jg, room.bytes, mode, place).Apply();
+        } else {
+            const std::size_t next = platform::NextLineStart(text, end);
+            LineReader<char16_t>::ParseSlice(
+                jg, platform::DecodeTextLines(text, utf8, at, next, room.decoded), room.units, mode,
+                place);
+        }
+        at = platform::NextLineStart(text, end);
+    }
 }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn)
@@ -1079,7 +1216,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn)
 // would have read.
 class TJGdata::SplitReader {
 public:
-    using Mode = LineReader::Mode;
+    using Mode = ReadMode;
 
     // False, with nothing read, when the file does not split or the store
     // holds records beyond its counts: then one thread reads it.
@@ -1199,10 +1336,8 @@ private:
     static void ReadPart(TJGdata& jg, std::string_view text, bool utf8, std::size_t begin,
                          Mode mode, const PartPlace* place)
     {
-        TokenList tokens;
-        platform::DecodeTextPart(text, utf8, begin, [&](std::u16string_view slice) {
-            LineReader::ParseSlice(jg, slice, tokens, mode, place);
-        });
+        ReadRoom room;
+        LineReader<char>::ParseText(jg, text, utf8, begin, mode, place, room);
     }
 
     // Brings `jg` to the state in which the reader leaves `text`. While no
@@ -1212,22 +1347,12 @@ private:
     // word. The other lines are read in the state-only mode.
     static void ReadState(TJGdata& jg, std::string_view text, bool utf8)
     {
-        TokenList tokens;
-        std::u16string ascii;
-        const auto read = [&](std::u16string_view lines) {
-            LineReader::ParseSlice(jg, lines, tokens, Mode::kStateOnly, nullptr);
-        };
+        ReadRoom room;
         ForEachLine(text, [&](std::size_t begin, std::size_t lineFeed) {
             const std::size_t end = std::min(lineFeed + 1, text.size());
-            const std::string_view line = text.substr(begin, end - begin);
-            if (Quiet(jg) && LeavesQuiet(line, jg.w_CrvFl)) return;
-            // Attribute lines are ASCII: they need no decoder.
-            if (std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; })) {
-                ascii.assign(line.begin(), line.end());
-                read(ascii);
-            } else {
-                platform::DecodeTextPart(text.substr(0, end), utf8, begin, read);
-            }
+            if (Quiet(jg) && LeavesQuiet(text.substr(begin, end - begin), jg.w_CrvFl)) return;
+            LineReader<char>::ParseText(jg, text.substr(0, end), utf8, begin, Mode::kStateOnly,
+                                        nullptr, room);
         });
     }
 
@@ -1352,10 +1477,14 @@ void TJGdata::OpenTempText(std::string_view bytes)
                        SplitReader::Read(*this, text, utf8);
     if (!split) {
         ReserveForEntities(*this, EstimateEntities(text));
-        TokenList tokens;
-        platform::DecodeTextSlices(bytes, [&](std::u16string_view slice) {
-            LineReader::ParseSlice(*this, slice, tokens, LineReader::Mode::kWhole, nullptr);
-        });
+        ReadRoom room;
+        if (wide)
+            platform::DecodeTextSlices(bytes, [&](std::u16string_view slice) {
+                LineReader<char16_t>::ParseSlice(*this, slice, room.units, ReadMode::kWhole,
+                                                 nullptr);
+            });
+        else
+            LineReader<char>::ParseText(*this, text, utf8, 0, ReadMode::kWhole, nullptr, room);
     }
     MojiCode = utf8;
     Undecoded = {tally.losses().undecodedBytes, tally.losses().firstUndecodedLine};

@@ -186,21 +186,25 @@ void DecodeTextPart(std::string_view text, bool utf8, std::size_t begin,
     std::u16string room;
     while (begin < text.size()) {
         const std::size_t end = SliceEnd(text, begin, begin + kSlice);
-        if (utf8) {
-            if (room.size() < end - begin) room.resize(end - begin);
-            Utf8Losses losses;
-            const char16_t* const last =
-                WriteUtf16(text.substr(begin, end - begin), room.data(), losses);
-            if (losses.bytes > 0 && activeLosses != nullptr)
-                TallyUndecoded(*activeLosses, text, begin,
-                               CodePageLosses{losses.bytes, losses.firstOffset});
-            slice(std::u16string_view(room.data(), last));
-        } else {
-            DecodeSliceInto(text, begin, end, room);
-            slice(room);
-        }
+        slice(DecodeTextLines(text, utf8, begin, end, room));
         begin = end;
     }
+}
+
+std::u16string_view DecodeTextLines(std::string_view text, bool utf8, std::size_t begin,
+                                    std::size_t end, std::u16string& room)
+{
+    if (!utf8) {
+        DecodeSliceInto(text, begin, end, room);
+        return room;
+    }
+    if (room.size() < end - begin) room.resize(end - begin);
+    Utf8Losses losses;
+    const char16_t* const last = WriteUtf16(text.substr(begin, end - begin), room.data(), losses);
+    if (losses.bytes > 0 && activeLosses != nullptr)
+        TallyUndecoded(*activeLosses, text, begin,
+                       CodePageLosses{losses.bytes, losses.firstOffset});
+    return {room.data(), last};
 }
 
 void TallyLater(const TextLosses& later)
@@ -228,10 +232,26 @@ std::size_t FindLineBreak(std::u16string_view text, std::size_t from)
     return size;
 }
 
-std::size_t NextLineStart(std::u16string_view text, std::size_t at)
+namespace {
+
+template <class Char>
+std::size_t LineStartAfter(std::basic_string_view<Char> text, std::size_t at)
 {
     if (at >= text.size()) return text.size();
-    return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? at + 2 : at + 1;
+    return text[at] == Char('\r') && at + 1 < text.size() && text[at + 1] == Char('\n') ? at + 2
+                                                                                        : at + 1;
+}
+
+}  // namespace
+
+std::size_t NextLineStart(std::u16string_view text, std::size_t at)
+{
+    return LineStartAfter(text, at);
+}
+
+std::size_t NextLineStart(std::string_view text, std::size_t at)
+{
+    return LineStartAfter(text, at);
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)

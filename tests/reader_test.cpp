@@ -12,6 +12,7 @@
 #include "exchange/visit.h"
 #include "format.h"
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
@@ -842,6 +843,24 @@ TEST_F(ReaderFile, ReadsTheSameSelectionFromUtf8AndFromCp932)
         if (header.empty()) header = DescribeHeader(store);
         EXPECT_EQ(DescribeHeader(store), header);
     }
+}
+
+// Where the code page gives ASCII's characters other bytes, no line is read
+// as its bytes: a line of EBCDIC that looks like ASCII is another line.
+TEST_F(ReaderFile, ReadsACodePageThatGivesAsciiOtherBytes)
+{
+    if (!platform::IsKnownCodePage(500)) GTEST_SKIP() << "no EBCDIC code page here";
+    const std::u16string text = u"hk 5\r\nlc3\r\nci 0 0 1\r\n+ - . =\r\nch 0 0 1 0 \"caf\u00E9\r\n";
+    TJGdata fromUtf8;
+    WriteBytes(dir.path() + "/utf8.txt", "\xEF\xBB\xBF" + platform::Utf16ToUtf8(text));
+    ASSERT_TRUE(fromUtf8.OpenTempFile(dir.File("utf8.txt")));
+    ASSERT_EQ(fromUtf8.EntN, 3);
+    const CodePageScope ebcdic(500);
+    WriteBytes(dir.path() + "/ebcdic.txt", platform::EncodeAnsi(text));
+    TJGdata fromEbcdic;
+    ASSERT_TRUE(fromEbcdic.OpenTempFile(dir.File("ebcdic.txt")));
+    EXPECT_EQ(fromEbcdic.Jikukaku, 5);
+    EXPECT_EQ(EntitiesWithAttr(fromEbcdic), EntitiesWithAttr(fromUtf8));
 }
 
 TEST_F(ReaderFile, ReadsUtf16InBothByteOrders)

@@ -20,15 +20,31 @@ std::vector<std::u16string> Tokens(TokenList& list, std::u16string_view line)
     return tokens;
 }
 
+// The tokens of `line` as bytes, in UTF-8.
+std::vector<std::string> ByteTokens(ByteTokenList& list, std::string_view line)
+{
+    list.Split(line);
+    std::vector<std::string> tokens;
+    for (int32_t k = 0; k < list.size(); ++k) tokens.emplace_back(list[k]);
+    return tokens;
+}
+
 // The tokens of `line`, which the line followed by another must have too:
 // then the whole line lies in the text that the scan takes a window at a
-// time, and not only in the rest that it takes a character at a time.
+// time, and not only in the rest that it takes a character at a time. Its
+// bytes in UTF-8 split alike: no byte of a character beyond ASCII looks
+// like one of ASCII there.
 std::vector<std::u16string> Tokens(std::u16string_view line)
 {
     TokenList list;
     const std::vector<std::u16string> alone = Tokens(list, line);
     const std::u16string followed = std::u16string(line) + u"\r\n" + std::u16string(64, u'x');
     EXPECT_EQ(Tokens(list, followed), alone) << "followed by another line";
+    std::vector<std::string> inUtf8;
+    for (const std::u16string& token : alone) inUtf8.push_back(U8(token));
+    ByteTokenList bytes;
+    EXPECT_EQ(ByteTokens(bytes, U8(line)), inUtf8) << "as bytes";
+    EXPECT_EQ(ByteTokens(bytes, U8(followed)), inUtf8) << "as bytes, followed by another line";
     return alone;
 }
 

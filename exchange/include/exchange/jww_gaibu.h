@@ -454,6 +454,7 @@ private:
 
     // Applies the lines of the file to the working attributes and the store
     // (reader.cpp).
+    template <class Char>
     class LineReader;
     class SplitReader;  // reader.cpp: a large file read by two threads
     class ListOutput;   // store_output.cpp: the order list written by one thread or two

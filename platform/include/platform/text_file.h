@@ -32,8 +32,10 @@ void ForEachLine(std::u16string_view text, LineFn&& line);
 // when none does.
 std::size_t FindLineBreak(std::u16string_view text, std::size_t from);
 // Where the next line begins after the line break at `at`, CR LF taken
-// whole; the size of `text` when `at` is.
+// whole; the size of `text` when `at` is. In bytes too, of UTF-8 or an
+// ANSI code page, where CR and LF stand for themselves only.
 std::size_t NextLineStart(std::u16string_view text, std::size_t at);
+std::size_t NextLineStart(std::string_view text, std::size_t at);
 
 std::vector<std::u16string> SplitLines(std::u16string_view text);
 
@@ -54,6 +56,10 @@ std::string_view TextAfterMark(std::string_view bytes);
 // start of `text`.
 void DecodeTextPart(std::string_view text, bool utf8, std::size_t begin,
                     const std::function<void(std::u16string_view)>& slice);
+// The bytes of `text` from `begin` to `end`, whole lines, decoded as
+// DecodeTextPart decodes them, into `room`, which is kept from call to call.
+std::u16string_view DecodeTextLines(std::string_view text, bool utf8, std::size_t begin,
+                                    std::size_t end, std::u16string& room);
 
 // A line to write: the bytes of a line of ASCII, or UTF-16.
 using LineText = std::variant<std::string_view, std::u16string_view>;
