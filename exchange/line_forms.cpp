@@ -106,10 +106,8 @@ constexpr auto kFormsOfPair = [] {
     return table;
 }();
 
-}  // namespace
-
 template <class Char>
-const LineForm* FormOf(const BasicTokenList<Char>& tokens)
+const LineForm* FirstFittingForm(const BasicTokenList<Char>& tokens)
 {
     if (tokens.size() == 0) return nullptr;
     const Bucket& candidates = kBuckets.bucket[kBuckets.byPair[AsciiPair(tokens[0])]];
@@ -119,8 +117,19 @@ const LineForm* FormOf(const BasicTokenList<Char>& tokens)
     return nullptr;
 }
 
-template const LineForm* FormOf(const TokenList& tokens);
-template const LineForm* FormOf(const ByteTokenList& tokens);
+}  // namespace
+
+// Overloads rather than instances of a template: the Windows linker warns of
+// an explicit instance that it optimises across files.
+const LineForm* FormOf(const TokenList& tokens)
+{
+    return FirstFittingForm(tokens);
+}
+
+const LineForm* FormOf(const ByteTokenList& tokens)
+{
+    return FirstFittingForm(tokens);
+}
 
 PairForms FormsOfPair(std::size_t pair)
 {

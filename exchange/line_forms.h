@@ -143,8 +143,8 @@ inline constexpr LineForm kLineForms[] = {
 
 // The first form that fits a line of these tokens; nullptr for none, and for
 // a line without tokens.
-template <class Char>
-const LineForm* FormOf(const BasicTokenList<Char>& tokens);
+const LineForm* FormOf(const TokenList& tokens);
+const LineForm* FormOf(const ByteTokenList& tokens);
 
 // The forms that a token 0 beginning with `pair` (AsciiPair) may fit, the
 // four-token segment aside: none, only forms that add an entity, or others.
