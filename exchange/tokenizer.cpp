@@ -73,12 +73,15 @@ const Char* SkipPlain(const Char* p, const Char* end)
     return p;
 }
 
-// Of the 64 characters at `p`, the blanks and the other characters that a
-// scan of a token stops at, one bit each, the first character's the lowest.
+// Of the characters of a window at `p`, the blanks and the other
+// characters that a scan of a token stops at, one bit each, the first
+// character's the lowest. A window of 32 holds most lines whole; a longer
+// one costs more for the short lines than it saves for the long ones.
 struct Window {
-    static constexpr std::ptrdiff_t kLength = 64;
+    static constexpr std::ptrdiff_t kLength = 32;
     std::uint64_t blanks = 0, others = 0;
 };
+static_assert(Window::kLength < 64, "a bit past the window for the end of a run of blanks");
 
 template <class Char>
 Block<Char> BlanksOf(Block<Char> block)
@@ -185,8 +188,9 @@ bool BasicTokenList<Char>::SplitPlain(Pointer& p, Pointer& start)
                 p += end;
                 return false;
             }
-            const std::uint64_t after = ~window.blanks & (~std::uint64_t{0} << end);
-            start = p + (after != 0 ? std::countr_zero(after) : Window::kLength);
+            // The bits past the window are no blanks: a run of blanks ends
+            // at the window's end at the latest.
+            start = p + std::countr_zero(~window.blanks & (~std::uint64_t{0} << end));
         }
         if (window.others != 0) {
             p += std::countr_zero(window.others);

@@ -96,7 +96,7 @@ TEST(TokenList, SplitsLinesIntoTokens)
     }
 }
 
-// Tokens are scanned eight code units and 64 code units at a time: each
+// Tokens are scanned a block and a window of the line at a time: each
 // character that ends or changes a token, at every place in the first two
 // blocks and windows and after them, among characters that only look like
 // one.
