@@ -235,8 +235,7 @@ platform::FileBytes ReadSelection(const std::u16string& file, std::istream& in, 
 // Why the answer could not be written, or nothing when it was.
 using WriteFailure = std::optional<std::string>;
 
-WriteFailure WriteToStream(const platform::ByteWriter& write, std::ostream& out,
-                           const Voice& voice)
+WriteFailure WriteToStream(const platform::ByteWriter& write, std::ostream& out, const Voice& voice)
 {
     const bool written = write([&out](std::string_view part) {
                              out.write(part.data(), static_cast<std::streamsize>(part.size()));

@@ -94,8 +94,7 @@ void TJGdata::S_Col(int32_t col, int32_t mode)
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode)
 {
     if (mode == 1) ltp = ConvLtp(ltp);
-    if (TakesEffect(w_FlgLtp, w_Ltp, ltp))
-        CommandLine(*this, keyword::kLineType).GluedInt(ltp);
+    if (TakesEffect(w_FlgLtp, w_Ltp, ltp)) CommandLine(*this, keyword::kLineType).GluedInt(ltp);
 }
 
 void TJGdata::S_Wid(int32_t wid)
@@ -103,8 +102,7 @@ void TJGdata::S_Wid(int32_t wid)
     // Width lines go only to a host that sent width lines itself.
     if (!WidF) return;
     wid = NormalWidth(wid, CurWid);
-    if (TakesEffect(w_FlgWid, w_Wid, wid))
-        CommandLine(*this, keyword::kLineWidth).GluedInt(wid);
+    if (TakesEffect(w_FlgWid, w_Wid, wid)) CommandLine(*this, keyword::kLineWidth).GluedInt(wid);
 }
 
 // ---- Texts
@@ -138,8 +136,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::S_Mbs(int32_t mbs)
 {
     mbs = NormalMbs(mbs);
-    if (TakesEffect(w_FlgMbs, w_Mbs, mbs))
-        CommandLine(*this, keyword::kTextCc).GluedInt(mbs);
+    if (TakesEffect(w_FlgMbs, w_Mbs, mbs)) CommandLine(*this, keyword::kTextCc).GluedInt(mbs);
 }
 
 void TJGdata::S_Font(const std::u16string& fnt)

@@ -62,7 +62,9 @@ bool TJGdata::SaveTempFile(const std::u16string& fn)
         const std::vector<std::u16string> empty{std::u16string(keyword::kEmptyAnswer)};
         return platform::SaveLines(fn, platform::LinesOf(empty), empty.size(), MojiCode).saved;
     }
-    return platform::SaveFile(fn, [this, count](const platform::ByteSink& put) {
-               return t_Mem.WriteTo(count, MojiCode, put);
-           }).saved;
+    return platform::SaveFile(fn,
+                              [this, count](const platform::ByteSink& put) {
+                                  return t_Mem.WriteTo(count, MojiCode, put);
+                              })
+        .saved;
 }

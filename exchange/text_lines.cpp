@@ -139,9 +139,8 @@ std::u16string_view TextLines::TextAt(std::size_t index) const noexcept
 
 std::u16string_view TextLines::TextOf(std::size_t line) const noexcept
 {
-    const auto text = std::lower_bound(
-        lineTexts_.begin(), lineTexts_.end(), line,
-        [](const LineText& t, std::size_t l) { return t.line < l; });
+    const auto text = std::lower_bound(lineTexts_.begin(), lineTexts_.end(), line,
+                                       [](const LineText& t, std::size_t l) { return t.line < l; });
     return TextAt(static_cast<std::size_t>(text - lineTexts_.begin()));
 }
 
@@ -310,9 +309,8 @@ void TextLines::MakeRoom(std::size_t needed)
         if (needed <= lastRoom_) return;
     }
     const std::size_t previous = blocks_.empty() ? 0 : blocks_.back().capacity;
-    const std::size_t capacity =
-        std::max(needed, stream_ ? kStreamBlock
-                                 : std::clamp(2 * previous, kFirstBlock, kLargestBlock));
+    const std::size_t capacity = std::max(
+        needed, stream_ ? kStreamBlock : std::clamp(2 * previous, kFirstBlock, kLargestBlock));
     if (capacity >= kHasText) throw std::length_error("a line of text beyond two billion bytes");
     // A last block that holds nothing but the last line gives way to the new.
     const bool replaces = !blocks_.empty() && blocks_.back().used == 0;
@@ -386,9 +384,9 @@ void TextLines::Reset() noexcept
 
 void TextLines::DropTextsFrom(std::size_t line) noexcept
 {
-    const auto first = std::lower_bound(
-        lineTexts_.begin(), lineTexts_.end(), line,
-        [](const LineText& t, std::size_t l) { return t.line < l; });
+    const auto first =
+        std::lower_bound(lineTexts_.begin(), lineTexts_.end(), line,
+                         [](const LineText& t, std::size_t l) { return t.line < l; });
     if (first == lineTexts_.end()) return;
     texts_.resize(first->begin);
     lineTexts_.erase(first, lineTexts_.end());
@@ -398,9 +396,8 @@ void TextLines::DropTextsFrom(std::size_t line) noexcept
 // what their bytes lost to the code page.
 std::size_t TextLines::DropTextsBefore(std::size_t line) noexcept
 {
-    const auto kept = std::lower_bound(
-        lineTexts_.begin(), lineTexts_.end(), line,
-        [](const LineText& t, std::size_t l) { return t.line < l; });
+    const auto kept = std::lower_bound(lineTexts_.begin(), lineTexts_.end(), line,
+                                       [](const LineText& t, std::size_t l) { return t.line < l; });
     const auto dropped = static_cast<std::size_t>(kept - lineTexts_.begin());
     if (dropped == 0) return 0;
     std::size_t unencoded = 0;
@@ -499,8 +496,7 @@ void TextLines::AppendStreamed(TextLines&& other)
     const std::size_t here = blocks_.empty() ? 0 : blocks_.back().used + NextLineOffset();
     ends_.Skip(other.size());
     if (here > 0) Put(std::string_view(blocks_.back().bytes.get(), here));
-    for (const Block& block : other.blocks_)
-        Put(std::string_view(block.bytes.get(), block.used));
+    for (const Block& block : other.blocks_) Put(std::string_view(block.bytes.get(), block.used));
     if (other.encoding_ != kNoEncoding) NoteEncoding(other.encoding_);
     lastText_ = kNoText;
     stream_->unencoded += DropTextsBefore(size()) + other.DropTextsBefore(other.size() - 1);
@@ -574,8 +570,10 @@ void TextLines::LineEnds::Reserve(std::size_t count)
 std::unique_ptr<std::uint32_t[]> TextLines::LineEnds::Fresh()
 {
     while (reusable_ < forgotten_)
-        if (pieces_[reusable_]) return std::move(pieces_[reusable_++]);
-        else ++reusable_;
+        if (pieces_[reusable_])
+            return std::move(pieces_[reusable_++]);
+        else
+            ++reusable_;
     return std::make_unique_for_overwrite<std::uint32_t[]>(kPiece);
 }
 

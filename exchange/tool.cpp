@@ -30,7 +30,8 @@ StreamedAnswer ComposeThenWrite(TJGdata& jg, const TextLines::Sink& put)
 {
     if (!ComposeAnswer(jg)) return {StreamOutcome::Aborted, 0};
     const bool taken = jg.t_Mem.WriteTo(jg.t_Mem.size(), jg.MojiCode, put);
-    const StreamedAnswer answer{taken ? StreamOutcome::Written : StreamOutcome::NotTaken, jg.t_MemN};
+    const StreamedAnswer answer{taken ? StreamOutcome::Written : StreamOutcome::NotTaken,
+                                jg.t_MemN};
     jg.StopJwwGaibu();
     return answer;
 }

@@ -308,13 +308,15 @@ TEST(TextLines, StreamsWhatTheSaveWouldWrite)
         jww::TextLines written;
         const std::vector<std::u16string> all = WriteLines(written, utf8);
         const Written expected = Encoded(all, all.size(), utf8);
-        for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4321}, all.size()}) {
+        for (const std::size_t cut :
+             {std::size_t{0}, std::size_t{1}, std::size_t{4321}, all.size()}) {
             Taken taken;
             const jww::TextLines::Sink sink = taken.Sink();
             jww::TextLines lines;
             ASSERT_TRUE(lines.StreamTo(sink, utf8));
             jww::TextLines part;
-            for (std::size_t i = 0; i < all.size(); ++i) (i < cut ? lines : part).push_back(all[i], utf8);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                (i < cut ? lines : part).push_back(all[i], utf8);
             EXPECT_EQ(lines.size(), cut);
             lines.Append(std::move(part));
             lines.push_back(u"after", utf8);

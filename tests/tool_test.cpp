@@ -220,8 +220,8 @@ TEST(ComposeAnswerInto, HandsTheSinkWhatTheSaveWouldWrite)
             for (const double cut : {0.0, 0.55, 1.0}) {
                 jww::SetTuning({1, 2, 0.6, cut});
                 const streamed::Streamed got = streamed::Stream(selection);
-                const std::string what =
-                    std::to_string(utf8) + " " + std::to_string(threads) + " " + std::to_string(cut);
+                const std::string what = std::to_string(utf8) + " " + std::to_string(threads) +
+                                         " " + std::to_string(cut);
                 EXPECT_EQ(got.answer.outcome, jww::StreamOutcome::Written) << what;
                 EXPECT_EQ(got.answer.lines, expected.answer.lines) << what;
                 EXPECT_TRUE(got.bytes == expected.bytes) << what;

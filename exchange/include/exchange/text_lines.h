@@ -242,8 +242,8 @@ private:
     void StartLine() noexcept;
     void FinishLastLine() noexcept;
     void KeepTextUpTo(const char* end);
-    void AddText(std::u16string_view text, std::string_view bytes, std::size_t unencoded,
-                 bool utf8, char* at);
+    void AddText(std::u16string_view text, std::string_view bytes, std::size_t unencoded, bool utf8,
+                 char* at);
     void ReserveText(std::size_t units);
     void StartText();
     void NoteEncoding(int encoding) noexcept;
