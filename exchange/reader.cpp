@@ -433,12 +433,10 @@ bool CountLine(std::string_view line, EntityEstimate& estimate)
         return CountWordLine(line, estimate);
     const bool wordEnds = line.size() == 2 || (line.size() > 2 && EndsWord(line[2]));
     jww::Kind kind = jww::kKindRemoved;
-    if (start.wordOfTwo && !wordEnds)
-        kind = jww::kKindRemoved;
-    else if (start.kind == LineStart::kByCount)
-        kind = KindOf(kEntityWords[kEntityWordAt[pair] - 1], line, false);
-    else
-        kind = static_cast<jww::Kind>(start.kind);
+    if (!start.wordOfTwo || wordEnds)
+        kind = start.kind == LineStart::kByCount
+                   ? KindOf(kEntityWords[kEntityWordAt[pair] - 1], line, false)
+                   : static_cast<jww::Kind>(start.kind);
     // Without a branch, which the mix of kinds in a file would mispredict:
     // the count of removed entities, which is never asked, takes the zeros.
     const bool adds = kind != jww::kKindRemoved;
@@ -539,7 +537,7 @@ struct ReadRoom {
 
 }  // namespace
 
-// A line read as its bytes (Char char) or as UTF-16 text (char16_t).
+// A line read as its bytes (Char is char) or as UTF-16 text (char16_t).
 template <class Char>
 class TJGdata::LineReader {
 public:
