@@ -7,9 +7,8 @@
 // serialises every call on one lock, which the two threads fight over, and
 // hands every large block fresh pages of its own. Here each thread takes
 // small blocks from lists of its own, and every block lies in one region
-// that is never given back, so that freed memory is taken again; under Wine
-// on Linux the region is backed by huge pages, as the native build's heap
-// is, since a fresh small page costs a fault and a clearing of its own.
+// that is never given back, so that freed memory is taken again instead of
+// fresh pages, each of which costs a fault and a clearing.
 #include <windows.h>
 
 #include <atomic>
@@ -121,38 +120,6 @@ struct ThreadCache {
     ThreadCache* nextSpare = nullptr;
 };
 
-using HostVersion = void(__cdecl*)(const char** system, const char** release);
-
-// Wine's own calls never ask Linux for huge pages, but the process is a
-// Linux process, so the program asks the kernel itself.
-bool UnderWineOnLinux()
-{
-    const auto hostVersion = reinterpret_cast<HostVersion>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_host_version")));
-    if (hostVersion == nullptr) return false;
-    const char* system = nullptr;
-    const char* release = nullptr;
-    hostVersion(&system, &release);
-    return system != nullptr && std::strcmp(system, "Linux") == 0;
-}
-
-// madvise(MADV_HUGEPAGE): advice only, so a refusal changes nothing.
-void AdviseLinuxHugePages(void* address, std::size_t size)
-{
-#if defined(__x86_64__)
-    constexpr long long kMadvise = 28;
-    constexpr long long kHugePageAdvice = 14;
-    long long result = kMadvise;
-    asm volatile("syscall"
-                 : "+a"(result)
-                 : "D"(address), "S"(size), "d"(kHugePageAdvice)
-                 : "rcx", "r11", "memory");
-#else
-    static_cast<void>(address);
-    static_cast<void>(size);
-#endif
-}
-
 class Heap {
 public:
     void* Allocate(std::size_t size)
@@ -189,7 +156,6 @@ private:
                 begin_ = reinterpret_cast<char*>((at + kHugePage - 1) & ~(kHugePage - 1));
                 end_ = static_cast<char*>(reserved) + kReserve;
                 top_ = committed_ = begin_;
-                hugePages_ = UnderWineOnLinux();
             }
             started_.store(true, std::memory_order_release);
         }
@@ -341,7 +307,6 @@ private:
                 step = static_cast<std::size_t>(end_ - committed_);
             if (VirtualAlloc(committed_, step, MEM_COMMIT, PAGE_READWRITE) == nullptr)
                 return nullptr;
-            if (hugePages_) AdviseLinuxHugePages(committed_, step);
             committed_ += step;
         }
         char* const memory = top_;
@@ -361,7 +326,6 @@ private:
 
     SRWLOCK lock_ = SRWLOCK_INIT;
     std::atomic<bool> started_ = false;
-    bool hugePages_ = false;
     DWORD cacheSlot_ = FLS_OUT_OF_INDEXES;
     char* begin_ = nullptr;
     char* end_ = nullptr;
