@@ -6,8 +6,10 @@
 #include "native_file.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -52,26 +54,53 @@ std::optional<FileStamp> StampOf(const std::u16string& path)
                      nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
+namespace {
+
+// A block of `room` bytes that is never cleared: the read writes every byte
+// that is kept.
+using ReadBlock = std::unique_ptr<char[]>;
+
+// The bytes that are left of `fd`, read straight into one block of about the
+// size that the file claims, so that they cross memory once; nothing on a
+// read error. The block has a byte to spare, so that the end of a file of
+// the claimed size is seen without a larger block; one that grew meanwhile
+// moves to a block twice as large.
+std::optional<FileBytes> ReadToEnd(int fd, std::size_t claimed)
+{
+    constexpr std::size_t kLeastRoom = 1 << 16;
+    std::size_t room = std::max(claimed + 1, kLeastRoom);
+    ReadBlock block = std::make_unique_for_overwrite<char[]>(room);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == room) {
+            ReadBlock larger = std::make_unique_for_overwrite<char[]>(2 * room);
+            std::memcpy(larger.get(), block.get(), used);
+            block = std::move(larger);
+            room *= 2;
+        }
+        const ssize_t got = ::read(fd, block.get() + used, room - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    const std::string_view bytes(block.get(), used);
+    return FileBytes(bytes, std::shared_ptr<const char[]>(std::move(block)));
+}
+
+}  // namespace
+
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path)
 {
     if (!native::IsUsablePath(path)) return std::nullopt;
     const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ::close(fd);
-            if (got < 0) return std::nullopt;
-            return FileBytes(std::move(bytes));
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    const std::size_t claimed =
+        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::optional<FileBytes> bytes = ReadToEnd(fd, claimed);
+    ::close(fd);
+    return bytes;
 }
 
 std::u16string ProgramPath()
