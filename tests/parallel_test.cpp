@@ -1,6 +1,7 @@
 // Large files shared between two threads: the reader and the whole-store
 // output cut small files at every line and every entry here, and must give
 // what one thread gives.
+#include "support/failing_allocation.h"
 #include "support/scoped_state.h"
 #include "support/store_view.h"
 #include "support/temp_dir.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -403,6 +405,78 @@ TEST(SplitOutput, EscEmptiesTheWholeBuffer)
             EXPECT_EQ(write(down), expected) << "cut " << cut << ", Esc from poll " << down;
         }
     }
+}
+
+using testing_support::AllocatingThread;
+using testing_support::FailAllocation;
+
+constexpr AllocatingThread kEitherThread[] = {AllocatingThread::This, AllocatingThread::Others};
+
+// Runs `work` with the n-th allocation of `thread` failing, for n = 1, 2, 4,
+// ... until `work` no longer reaches it: memory that runs out on either
+// thread, at any stage of the work, must come out as the failure, never as
+// a half result or a thread left waiting. Returns how many stages failed.
+template <class Work>
+int FailEachStage(AllocatingThread thread, Work work)
+{
+    for (int n = 1, stages = 0;; n *= 2, ++stages) {
+        bool threw = false;
+        bool fired = false;
+        {
+            const FailAllocation failing(thread, n);
+            try {
+                work();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            fired = failing.fired();
+        }
+        EXPECT_EQ(threw, fired) << "allocation " << n << " of "
+                                << (thread == AllocatingThread::This ? "this" : "the other")
+                                << " thread";
+        if (!fired) return stages;
+    }
+}
+
+TEST(SplitRead, MemoryThatRunsOutOnEitherThreadComesOutOfTheRead)
+{
+    const std::string file = RichFile();
+    SharedWork shared;
+    shared.OneThread();
+    const Lines expected = ReadText(file).snapshot;
+    shared.TwoThreads();
+    const std::vector<std::size_t> starts = LineStarts(file);
+    shared.CutTextBefore(starts[starts.size() / 2], file.size());
+    for (const AllocatingThread thread : kEitherThread) {
+        const int stages = FailEachStage(thread, [&] {
+            TJGdata jg;
+            jg.OpenTempText(file);
+        });
+        EXPECT_GT(stages, 3);
+    }
+    EXPECT_EQ(ReadText(file).snapshot, expected);
+}
+
+TEST(SplitOutput, MemoryThatRunsOutOnEitherThreadComesOutOfTheOutput)
+{
+    const std::string file = RichFile();
+    SharedWork shared;
+    shared.OneThread();
+    TJGdata jg;
+    jg.OpenTempText(file);
+    const auto answer = [&jg] {
+        jg.StopJwwGaibu();
+        jg.S_Init();
+        jg.SendMem(u"hd");
+        jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    };
+    answer();
+    const Lines expected = BufferLines(jg);
+    shared.TwoThreads();
+    shared.CutListBefore(jg.EntN / 2, jg.EntN);
+    for (const AllocatingThread thread : kEitherThread) EXPECT_GT(FailEachStage(thread, answer), 3);
+    answer();
+    EXPECT_EQ(BufferLines(jg), expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/key_state.h"
 #include "platform/save_file.h"
 #include "platform/text_file.h"
+#include "support/failing_allocation.h"
 #include "support/scoped_state.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -279,6 +281,47 @@ TEST(ComposeAnswerInto, EscWhileItStreamsIntoASaveLeavesTheFileAsItWas)
                                 std::filesystem::directory_iterator()),
                   1)
             << threads;
+    }
+    jww::SetThreadCount(0);
+}
+
+// Memory that runs out on either thread while the answer streams into a
+// save: the failure comes out, and the file is as it was, with no temporary
+// file left.
+TEST(ComposeAnswerInto, MemoryThatRunsOutWhileItStreamsLeavesTheFileAsItWas)
+{
+    using testing_support::AllocatingThread;
+    const CodePageScope japanese(932);
+    const std::string selection = streamed::LargeSelection(false);
+    jww::SetThreadCount(2);
+    TempDir dir;
+    const std::u16string file = dir.File("JWC_TEMP.TXT");
+    WriteBytes(U8(file), selection);
+    TJGdata jg;
+    jg.OpenTempText(selection);
+    for (const AllocatingThread thread : {AllocatingThread::This, AllocatingThread::Others}) {
+        for (const int n : {1, 10, 100, 1000}) {
+            jg.S_Init();
+            bool threw = false;
+            {
+                const testing_support::FailAllocation failing(thread, n);
+                try {
+                    platform::SaveFile(file, [&jg](const platform::ByteSink& put) {
+                        return jww::ComposeAnswerInto(jg, put).outcome ==
+                               jww::StreamOutcome::Written;
+                    });
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                ASSERT_TRUE(failing.fired()) << n;
+            }
+            EXPECT_TRUE(threw) << n;
+            EXPECT_TRUE(ReadBytes(U8(file)) == selection) << n;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                    std::filesystem::directory_iterator()),
+                      1)
+                << n;
+        }
     }
     jww::SetThreadCount(0);
 }
