@@ -9,6 +9,7 @@
 
 #include "exchange/jww_gaibu.h"
 #include "exchange/threads.h"
+#include "exchange/unwritten.h"
 #include "exchange/visit.h"
 #include "parallel.h"
 #include "platform/text_file.h"
@@ -20,7 +21,19 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -478,5 +491,48 @@ TEST(SplitOutput, MemoryThatRunsOutOnEitherThreadComesOutOfTheOutput)
     answer();
     EXPECT_EQ(BufferLines(jg), expected);
 }
+
+#ifdef __linux__
+// From now on this process can start no thread: the system refuses it as
+// when a process has used up its threads.
+bool RefuseNewThreads()
+{
+    struct sock_filter refuse[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(refuse)), refuse};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without a second thread to be had, the shared read, the count of what the
+// answer cannot carry and the shared output are done on the calling thread,
+// and give what one thread gives.
+TEST(SharedWorkDeathTest, WithoutASecondThreadTheCallerDoesAllTheWork)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string file = RichFile();
+    SharedWork shared;
+    const auto everything = [&file] {
+        TJGdata jg;
+        jg.OpenTempText(file);
+        const jww::UnwrittenEntities unwritten = jww::CountUnwritten(jg);
+        return std::pair(Snapshot(jg), unwritten);
+    };
+    shared.OneThread();
+    const auto expected = everything();
+    shared.TwoThreads();
+    EXPECT_EXIT(
+        {
+            if (!RefuseNewThreads()) std::_Exit(2);
+            std::_Exit(everything() == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
