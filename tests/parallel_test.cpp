@@ -167,6 +167,20 @@ std::vector<std::size_t> LineStarts(std::string_view text)
     return starts;
 }
 
+// Cuts `text`, the file after its UTF-8 mark if it has one, before each of
+// its lines but the first in turn, and calls `check` with where, until a
+// check fails fatally.
+template <class Check>
+void ForEveryCut(SharedWork& shared, std::string_view text, Check check)
+{
+    for (const std::size_t at : LineStarts(text)) {
+        if (at == 0) continue;
+        shared.CutTextBefore(at, text.size());
+        check(at);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 std::string FileOf(const Lines& lines)
 {
     std::string file = "\xEF\xBB\xBF";
@@ -250,12 +264,9 @@ TEST(SplitRead, EveryCutGivesTheStoreOfOneThread)
         shared.OneThread();
         const Read expected = ReadText(bytes);
         shared.TwoThreads();
-        const std::string_view text = std::string_view(bytes).substr(3);
-        for (const std::size_t at : LineStarts(text)) {
-            if (at == 0) continue;
-            shared.CutTextBefore(at, text.size());
+        ForEveryCut(shared, std::string_view(bytes).substr(3), [&](std::size_t at) {
             EXPECT_EQ(ReadText(bytes).snapshot, expected.snapshot) << name << ", cut at " << at;
-        }
+        });
     }
 }
 
@@ -307,14 +318,12 @@ TEST(SplitRead, RandomStatefulFilesGiveTheStoreOfOneThread)
         shared.OneThread();
         const Read expected = ReadText(bytes);
         shared.TwoThreads();
-        const std::string_view text = std::string_view(bytes).substr(3);
-        for (const std::size_t at : LineStarts(text)) {
-            if (at == 0) continue;
-            shared.CutTextBefore(at, text.size());
+        ForEveryCut(shared, std::string_view(bytes).substr(3), [&](std::size_t at) {
             ASSERT_EQ(ReadText(bytes).snapshot, expected.snapshot)
                 << "file " << file << ", cut at " << at << ":\n"
                 << bytes;
-        }
+        });
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -330,14 +339,12 @@ TEST(SplitRead, LossesOfBothPartsAreTheFilesLosses)
     const Read expected = ReadText(bytes);
     ASSERT_EQ(expected.losses.firstUndecodedLine, 2u);
     shared.TwoThreads();
-    for (const std::size_t at : LineStarts(bytes)) {
-        if (at == 0) continue;
-        shared.CutTextBefore(at, bytes.size());
+    ForEveryCut(shared, bytes, [&](std::size_t at) {
         const Read split = ReadText(bytes);
         EXPECT_EQ(split.snapshot, expected.snapshot) << at;
         EXPECT_EQ(split.losses.undecodedBytes, expected.losses.undecodedBytes) << at;
         EXPECT_EQ(split.losses.firstUndecodedLine, expected.losses.firstUndecodedLine) << at;
-    }
+    });
 }
 
 // A store read into a second time keeps its first records first.
@@ -355,12 +362,8 @@ TEST(SplitRead, AddsToWhatTheStoreHolds)
     shared.OneThread();
     const Lines expected = readBoth();
     shared.TwoThreads();
-    const std::string_view text = std::string_view(second).substr(3);
-    for (const std::size_t at : LineStarts(text)) {
-        if (at == 0) continue;
-        shared.CutTextBefore(at, text.size());
-        EXPECT_EQ(readBoth(), expected) << at;
-    }
+    ForEveryCut(shared, std::string_view(second).substr(3),
+                [&](std::size_t at) { EXPECT_EQ(readBoth(), expected) << at; });
 }
 
 // A store of every kind, of curves, and of attributes that change.
